@@ -1,0 +1,283 @@
+#include "app/form1.h"
+
+#include "app/dialogs.h"
+#include "render/fontsetup.h"
+#include "render/numeric.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+constexpr int VersionMajor = 21;
+constexpr int VersionMinor = 0;
+
+Resolution ScreenResolution()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return Resolution{screen ? screen->logicalDotsPerInchX() : 96.0};
+}
+
+// The screen's fonts, each family once, sorted without regard to case as the
+// list control sorts its entries.
+QStringList ScreenFonts()
+{
+    QStringList families;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family))
+            families.append(family);
+    }
+    families.removeDuplicates();
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return families;
+}
+
+QString VersionBanner()
+{
+    return QStringLiteral("Ver. %1.%2     ").arg(VersionMajor).arg(VersionMinor, 2, 10, QChar(u'0'));
+}
+} // namespace
+
+Form1::Form1(Dialogs& dialogs, QString commandLine, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), commandLine_(std::move(commandLine)),
+      renderer_(ScreenResolution())
+{
+    CreateControls();
+    ConnectEvents();
+    SetTabOrder();
+}
+
+void Form1::ConnectEvents()
+{
+    connect(Text1, &QPlainTextEdit::textChanged, this, &Form1::Text1_Change);
+    connect(ComboFont1, &QComboBox::activated, this, &Form1::ComboFont1_Click);
+    connect(ComboFS1, &QComboBox::activated, this, &Form1::ComboFS1_Click);
+    // Only the user's typing: an entry picked from the list also rewrites the
+    // field, and that is a Click, not a Change.
+    connect(ComboFS1->lineEdit(), &QLineEdit::textEdited, this, &Form1::ComboFS1_Change);
+    for (ToggleButton* toggle : Check2)
+        connect(toggle, &ToggleButton::Click, this, &Form1::Check2_Click);
+    for (std::size_t i = 0; i < CommandCo1.size(); ++i)
+        connect(CommandCo1[i], &QPushButton::clicked, this,
+                [this, i] { CommandCo1_Click(static_cast<int>(i)); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::VScroll1_Change);
+}
+
+void Form1::Load()
+{
+    ResolveFolders();
+    ComboFont1->addItems(ScreenFonts());
+    SelectFont(ResolvedFamily(Text1->font().family()));
+    for (int size = 9; size <= 50; ++size)
+        ComboFS1->addItem(QString::number(size));
+    SelectSizeEntry(23);
+    LabelVVer0->setText(VersionBanner());
+    MoveFilePanel();
+    ReadStyleFile(userFolder_ + QStringLiteral("/quillo.ini"));
+    ApplyCallerMode();
+}
+
+void Form1::QueryUnload()
+{
+    WriteStyleFile(userFolder_ + QStringLiteral("/quillo.ini"));
+    HandOffToCaller();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The close box, the window manager, a signal and the end of the session
+    // all arrive here; the sequence runs once and the close is never refused.
+    if (!shutDownDone_) {
+        shutDownDone_ = true;
+        QueryUnload();
+    }
+    event->accept();
+}
+
+TextStyle Form1::CurrentStyle() const
+{
+    TextStyle style;
+    style.Text = Text1->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    style.FontName = ComboFont1->currentText();
+    style.FontSizeText = ComboFS1->currentText();
+    for (std::size_t i = 0; i < Check2.size(); ++i)
+        style.Toggles[i] = Check2[i]->Value();
+    for (std::size_t i = 0; i < CommandCo1.size(); ++i)
+        style.Colors[i] = CommandCo1[i]->Color();
+    return style;
+}
+
+void Form1::SetText(const QString& text)
+{
+    Text1->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void Form1::SelectFont(const QString& name)
+{
+    const int index = ComboFont1->findText(name, Qt::MatchFixedString);
+    // A name the list lacks selects its first entry; an empty list still renders.
+    ComboFont1->setCurrentIndex(index >= 0 ? index : std::min(0, ComboFont1->count() - 1));
+    ComboFont1_Click();
+}
+
+void Form1::SetSizeText(const QString& text)
+{
+    ComboFS1->setEditText(text);
+    ComboFS1_Change();
+}
+
+void Form1::SelectSizeEntry(int index)
+{
+    ComboFS1->setCurrentIndex(index);
+    ComboFS1_Click();
+}
+
+void Form1::Text1_Change()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter renders before the line break goes in; the change that follows
+    // renders again.
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RenderTextImage();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::ComboFont1_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::ComboFS1_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::ComboFS1_Change()
+{
+    const double size = NumericValue(ComboFS1->currentText());
+    if (size > 7 && size < 401)
+        RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::Check2_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::CommandCo1_Click(int index)
+{
+    const std::optional<ColorRef> chosen = dialogs_.ChooseColor(this, colorDialogColor_);
+    if (!chosen)
+        return;
+    colorDialogColor_ = *chosen;
+    CommandCo1[static_cast<std::size_t>(index)]->SetColor(*chosen);
+    // A colour never changes the image's size, so the scroll bars stay.
+    RenderTextImage();
+}
+
+void Form1::RenderTextImage()
+{
+    if (renderer_.RenderTextImage(CurrentStyle()) == RenderOutcome::TooLarge) {
+        LabelInfo->setText(TextImageRenderer::TooLargeText());
+        return;
+    }
+    Picture1->Refresh();
+    CentrePicture1(renderer_.PictureOri.SizeMm());
+    LabelInfo->setText(renderer_.StatusText());
+    emit Rendered();
+}
+
+QSizeF Form1::ViewportInnerSizeMm() const
+{
+    const QSize px = PictureFrm->contentsRect().size();
+    return {renderer_.resolution.PxToMm(px.width()), renderer_.resolution.PxToMm(px.height())};
+}
+
+void Form1::PlacePicture1(QPointF placeMm)
+{
+    picture1PlaceMm_ = placeMm;
+    const Resolution& r = renderer_.resolution;
+    Picture1->move(static_cast<int>(std::lround(r.MmToPxExact(placeMm.x()))),
+                   static_cast<int>(std::lround(r.MmToPxExact(placeMm.y()))));
+}
+
+void Form1::CentrePicture1(QSizeF pictureMm)
+{
+    const QSizeF frame = ViewportInnerSizeMm();
+    const QSizeF& picture = pictureMm;
+    PlacePicture1({(frame.width() - picture.width()) / 2, (frame.height() - picture.height()) / 2});
+}
+
+void Form1::UpdateScrollBars()
+{
+    const QSizeF frame = ViewportInnerSizeMm();
+    const QSizeF picture = renderer_.Picture1.SizeMm();
+    const auto fit = [](QScrollBar* bar, double pictureMm, double frameMm) {
+        if (pictureMm <= frameMm) {
+            bar->setEnabled(false);
+            return;
+        }
+        bar->setEnabled(true);
+        const double maximum = std::clamp(WholeNumber(pictureMm - frameMm), 0.0, 32767.0);
+        bar->setMaximum(static_cast<int>(maximum));
+        bar->setValue(bar->maximum() / 2);
+    };
+    fit(HScroll1, picture.width(), frame.width());
+    fit(VScroll1, picture.height(), frame.height());
+}
+
+void Form1::HScroll1_Change() { PlacePicture1({-double(HScroll1->value()), picture1PlaceMm_.y()}); }
+
+void Form1::VScroll1_Change() { PlacePicture1({picture1PlaceMm_.x(), -double(VScroll1->value())}); }
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOutControls();
+}
+
+void Form1::LayOutControls()
+{
+    // Below the smallest outer size the controls stay where they are.
+    const QSize outer = frameGeometry().size();
+    if (outer.width() < 500 || outer.height() < 367)
+        return;
+    const int w = width();
+    const int h = height();
+    LabelInfo->resize(w, LabelInfo->height());
+    LabelInfo->move(LabelInfo->x(), h - LabelInfo->height());
+    LabelVVer0->resize(w, LabelVVer0->height());
+    PictureFrm->resize(w - VScroll1->width(),
+                       h - PictureFrm->y() - LabelInfo->height() - HScroll1->height());
+    viewportArea_->setGeometry(PictureFrm->contentsRect());
+    VScroll1->resize(VScroll1->width(), PictureFrm->height());
+    VScroll1->move(w - VScroll1->width(), VScroll1->y());
+    HScroll1->resize(PictureFrm->width(), HScroll1->height());
+    HScroll1->move(HScroll1->x(), h - LabelInfo->height() - HScroll1->height());
+    CentrePicture1(renderer_.Picture1.SizeMm());
+    UpdateScrollBars();
+}

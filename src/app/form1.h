@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/colorbutton.h"
+#include "app/resultpicture.h"
+#include "app/togglebutton.h"
+#include "render/composer.h"
+
+#include <QWidget>
+#include <array>
+
+class Dialogs;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QScrollBar;
+
+// The program's one window. The editing controls hold the style; every edit
+// raises its event at once, nested in whatever changed the control, and the
+// event re-renders the image.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    Form1(Dialogs& dialogs, QString commandLine, QWidget* parent = nullptr);
+
+    // The start-up sequence, run once before the window is first shown.
+    void Load();
+
+    // The style as the controls hold it now.
+    TextStyle CurrentStyle() const;
+
+    // Programmatic changes, raising the events a user's edit would.
+    void SetText(const QString& text);          // Change of Text1
+    void SelectFont(const QString& name);       // Click of ComboFont1
+    void SetSizeText(const QString& text);      // Change of ComboFS1
+    void SelectSizeEntry(int index);            // Click of ComboFS1
+
+    void RenderTextImage();
+    void UpdateScrollBars();
+
+    // The controls, under the names the program's documents use.
+    QLabel* LabelVVer0;
+    QPlainTextEdit* Text1;
+    QComboBox* ComboFont1;
+    std::array<QLabel*, 3> Label2;
+    QComboBox* ComboFS1;
+    std::array<ToggleButton*, 8> Check2;
+    std::array<ColorButton*, 5> CommandCo1;
+    QFrame* PictureFrm;
+    ResultPicture* Picture1;
+    QScrollBar* VScroll1;
+    QScrollBar* HScroll1;
+    QLabel* LabelInfo;
+
+    const TextImageRenderer& Renderer() const { return renderer_; }
+    // Where Picture1 stands in the viewport, in millimetres.
+    QPointF Picture1PlaceMm() const { return picture1PlaceMm_; }
+    QSizeF ViewportInnerSizeMm() const;
+
+signals:
+    // After every render that changed the picture.
+    void Rendered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectEvents();
+    void SetTabOrder();
+
+    void Text1_Change();
+    void ComboFont1_Click();
+    void ComboFS1_Click();
+    void ComboFS1_Change();
+    void Check2_Click();
+    void CommandCo1_Click(int index);
+    void HScroll1_Change();
+    void VScroll1_Change();
+
+    void QueryUnload();
+    void LayOutControls();
+    void PlacePicture1(QPointF placeMm);
+    // Centres a picture of this size in the viewport, in millimetres.
+    void CentrePicture1(QSizeF pictureMm);
+
+    // Steps whose work is not built yet; they keep their places in the sequences.
+    void ResolveFolders() {}
+    void MoveFilePanel() {}
+    void ReadStyleFile(const QString&) {}
+    void WriteStyleFile(const QString&) {}
+    void ApplyCallerMode() {}
+    void HandOffToCaller() {}
+
+    Dialogs& dialogs_;
+    const QString commandLine_;
+    TextImageRenderer renderer_;
+    QWidget* viewportArea_;
+    QPointF picture1PlaceMm_;
+    ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
+    QString userFolder_;
+    bool shutDownDone_ = false;
+};

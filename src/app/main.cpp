@@ -1,0 +1,39 @@
+#include "app/form1.h"
+#include "app/qtdialogs.h"
+#include "app/shutdownsignals.h"
+#include "platform/display.h"
+#include "render/fontsetup.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+// The text after the program's path: the arguments joined by single blanks.
+QString CommandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(u' ');
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (const auto problem = platform::DisplayProblem()) {
+        std::fprintf(stderr,
+                     "quillo: %s. The window needs an X display; to render images "
+                     "without one, use quillo-render (see quillo-render --help).\n",
+                     problem->c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    QtDialogs dialogs;
+    Form1 form(dialogs, CommandLineOf(QApplication::arguments()));
+    form.Load();
+    if (const QScreen* screen = form.screen())
+        form.move(screen->availableGeometry().center() - form.rect().center());
+    form.show();
+    ShutdownSignals shutdownSignals([&form] { form.close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.close(); });
+    return app.exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+// The dialogs as the user sees them.
+class QtDialogs : public Dialogs {
+public:
+    std::optional<ColorRef> ChooseColor(QWidget* parent, ColorRef initial) override;
+};

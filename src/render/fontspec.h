@@ -1,0 +1,24 @@
+#pragma once
+
+#include "resolution.h"
+
+#include <QFont>
+#include <QString>
+
+// The six parts of a font that the renderers set one at a time on the
+// measuring labels and the drawing surfaces.
+struct FontSpec {
+    QString name;
+    double sizePt = 12.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+
+    // The font at a whole pixel height, as the display would make it.
+    QFont ToQFont(const Resolution& resolution) const;
+};
+
+// A point size the platform can make a font of; others are refused and leave
+// the previous size in effect.
+bool IsUsableFontSize(double sizePt, const Resolution& resolution);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The number written at the start of a text, read from the left: blanks are
+// skipped, then an optional sign, then digits with at most one point as the
+// decimal separator, whatever the locale. A text that starts with no number
+// is 0. Digits beyond the range of a double give an infinite value.
+double NumericValue(const QString& text);
+
+// Rounds to the nearest whole number; an exact half goes to the even neighbour.
+double WholeNumber(double value);
+
+// The status line's "###.0" pattern: the integer part without leading zeros
+// (nothing before the point below 1) and one rounded decimal.
+QString FormatTenths(double value);

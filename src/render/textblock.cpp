@@ -1,0 +1,37 @@
+#include "textblock.h"
+
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+QStringList SplitLines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineBreak);
+}
+
+TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution)
+{
+    TextBlockLayout layout;
+    layout.font = spec.ToQFont(resolution);
+    layout.lines = SplitLines(text);
+    const QFontMetricsF metrics(layout.font);
+    layout.lineHeight = static_cast<int>(std::ceil(metrics.height()));
+    layout.ascent = static_cast<int>(std::ceil(metrics.ascent()));
+    double widest = 0.0;
+    for (const QString& line : std::as_const(layout.lines))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    // An empty block is as wide as a caret, so that every picture sized from
+    // it has a size the platform accepts.
+    layout.width = std::max(1, static_cast<int>(std::ceil(widest)));
+    return layout;
+}
+
+int LineHeightOf(const QString& fontName, double sizePt, const Resolution& resolution)
+{
+    FontSpec regular;
+    regular.name = fontName;
+    regular.sizePt = sizePt;
+    return static_cast<int>(std::ceil(QFontMetricsF(regular.ToQFont(resolution)).height()));
+}
