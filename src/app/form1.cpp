@@ -262,8 +262,12 @@ void Form1::resizeEvent(QResizeEvent* event)
 
 void Form1::LayOutControls()
 {
-    // Below the smallest outer size the controls stay where they are.
-    const QSize outer = frameGeometry().size();
+    // Below the smallest outer size the controls stay where they are. The
+    // outer size is the inner size with the frame the window was designed
+    // with (8 pixels at the sides and bottom, 30 above), whatever frame the
+    // window manager draws, so the limits fall at the same inner sizes on
+    // every desktop.
+    const QSize outer = size() + QSize(16, 38);
     if (outer.width() < 500 || outer.height() < 367)
         return;
     const int w = width();

@@ -58,6 +58,7 @@ void Form1::CreateControls()
 
     Text1 = new QPlainTextEdit(this);
     Text1->setGeometry(Twips(120, 1080, 3255, 1335));
+    Text1->setTabChangesFocus(true);
     Text1->installEventFilter(this);
 
     ComboFont1 = new QComboBox(this);

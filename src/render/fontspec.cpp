@@ -1,5 +1,9 @@
 #include "fontspec.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -8,6 +12,15 @@ constexpr double MaxPixelSize = 16384.0;
 int PixelSize(double sizePt, const Resolution& resolution)
 {
     return static_cast<int>(std::lround(sizePt * resolution.dotsPerInch / 72.0));
+}
+// Whether the family has a bold face of its own; without one the bold is
+// synthesised by thickening the outlines.
+bool HasBoldFace(const QString& family)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
 }
 } // namespace
 
@@ -28,5 +41,11 @@ QFont FontSpec::ToQFont(const Resolution& resolution) const
     font.setUnderline(underline);
     font.setStrikeOut(strikeout);
     font.setStyleStrategy(QFont::PreferAntialias);
+    if (bold && !HasBoldFace(QFontInfo(font).family())) {
+        // The synthesised bold thickens each glyph by a 24th of the em without
+        // widening its advance; widen it, so that bold text measures wider and
+        // its glyphs do not run into one another.
+        font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() / 24.0);
+    }
     return font;
 }

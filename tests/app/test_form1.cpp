@@ -1,0 +1,185 @@
+#include "app/form1.h"
+#include "render/fontsetup.h"
+#include "support/fakedialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class Form1Test : public ::testing::Test {
+protected:
+    Form1Test() { form.Load(); }
+
+    FakeDialogs dialogs;
+    Form1 form{dialogs, QString()};
+};
+} // namespace
+
+TEST_F(Form1Test, FirstStartState)
+{
+    EXPECT_EQ(form.ComboFont1->currentText(), ResolvedFamily(DefaultUiFontName));
+    EXPECT_NE(form.ComboFont1->findText(form.ComboFont1->currentText()), -1);
+    EXPECT_EQ(form.ComboFS1->currentText(), "32");
+    EXPECT_EQ(form.ComboFS1->count(), 42);
+    EXPECT_EQ(form.ComboFS1->itemText(0), "9");
+    EXPECT_EQ(form.ComboFS1->itemText(41), "50");
+    const TextStyle style = form.CurrentStyle();
+    EXPECT_EQ(style.Text, "");
+    EXPECT_EQ(style.Toggles, (std::array<int, 8>{}));
+    EXPECT_EQ(style.Colors, TextStyle::InitialColors());
+    EXPECT_EQ(form.LabelVVer0->text(), "Ver. 21.00     ");
+    EXPECT_TRUE(form.LabelVVer0->alignment() & Qt::AlignRight);
+    EXPECT_EQ(form.windowTitle(), "♪Quillo[Kestrune♪アプリ]");
+    EXPECT_FALSE(form.LabelInfo->text().isEmpty());
+}
+
+TEST_F(Form1Test, TheFontListIsSortedWithoutRegardToCase)
+{
+    for (int i = 1; i < form.ComboFont1->count(); ++i)
+        EXPECT_LE(form.ComboFont1->itemText(i - 1).compare(form.ComboFont1->itemText(i),
+                                                           Qt::CaseInsensitive),
+                  0);
+}
+
+struct SizeCase {
+    const char* typed;
+    bool renders;
+};
+
+class SizeFieldTest : public Form1Test, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeFieldTest, RendersOnlySizesAbove7AndBelow401)
+{
+    form.SetText(QStringLiteral("."));
+    const QString typed = QString::fromUtf8(GetParam().typed);
+    form.ComboFS1->setEditText(typed.chopped(1));
+    // Scroll a bar off its middle so that a refresh shows itself.
+    form.HScroll1->setEnabled(true);
+    form.HScroll1->setMaximum(100);
+    form.HScroll1->setValue(0);
+    QSignalSpy renders(&form, &Form1::Rendered);
+    QTest::keyClicks(form.ComboFS1->lineEdit(), typed.right(1));
+    ASSERT_EQ(form.ComboFS1->currentText(), typed);
+    EXPECT_EQ(renders.size(), GetParam().renders ? 1 : 0);
+    // The scroll bars are refreshed whether or not it rendered.
+    EXPECT_TRUE(!form.HScroll1->isEnabled() ||
+                form.HScroll1->value() == form.HScroll1->maximum() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeFieldTest,
+                         ::testing::Values(SizeCase{"7", false}, SizeCase{"401", false},
+                                           SizeCase{"8", true}, SizeCase{"7.5", true},
+                                           SizeCase{"400", true}, SizeCase{"abc", false},
+                                           SizeCase{"12pt", true}));
+
+TEST_F(Form1Test, EnterRendersBeforeAndAfterTheLineBreak)
+{
+    form.SetText(QStringLiteral("一行目"));
+    form.Text1->moveCursor(QTextCursor::End);
+    QStringList renderedTexts;
+    QObject::connect(&form, &Form1::Rendered, &form,
+                     [&] { renderedTexts.append(form.CurrentStyle().Text); });
+    QTest::keyClick(form.Text1, Qt::Key_Return);
+    EXPECT_EQ(renderedTexts, (QStringList{"一行目", "一行目\r\n"}));
+}
+
+TEST_F(Form1Test, ProgrammaticChangesRaiseEachEventOnce)
+{
+    QSignalSpy renders(&form, &Form1::Rendered);
+    form.SetText(QStringLiteral("abc"));
+    EXPECT_EQ(renders.size(), 1);
+    form.SelectFont(form.ComboFont1->itemText(0));
+    EXPECT_EQ(renders.size(), 2);
+    form.SetSizeText(QStringLiteral("20"));
+    EXPECT_EQ(renders.size(), 3);
+    form.SelectSizeEntry(3);
+    EXPECT_EQ(renders.size(), 4);
+    EXPECT_EQ(form.ComboFS1->currentText(), "12");
+    form.Check2[ToggleShadow]->SetValue(1);
+    EXPECT_EQ(renders.size(), 5);
+    form.Check2[ToggleShadow]->SetValue(1);  // the value it has: no event
+    EXPECT_EQ(renders.size(), 5);
+    form.Check2[ToggleFrame]->SetValue(2);
+    EXPECT_EQ(renders.size(), 6);
+    form.CommandCo1[ColorText]->SetColor(RgbColor(1, 2, 3));
+    EXPECT_EQ(renders.size(), 6);
+}
+
+TEST_F(Form1Test, UserEditsRaiseEachEventOnce)
+{
+    QSignalSpy renders(&form, &Form1::Rendered);
+    QTest::keyClicks(form.Text1, QStringLiteral("ab"));
+    EXPECT_EQ(renders.size(), 2);
+    QTest::mouseClick(form.Check2[ToggleBold], Qt::LeftButton);
+    EXPECT_EQ(renders.size(), 3);
+    EXPECT_EQ(form.Check2[ToggleBold]->Value(), 1);
+    // Picking a size entry is a Click only, though it rewrites the field.
+    form.ComboFS1->activated(5);
+    EXPECT_EQ(renders.size(), 4);
+}
+
+TEST_F(Form1Test, AGreyedToggleTurnsOnWhenClicked)
+{
+    form.Check2[ToggleItalic]->SetValue(2);
+    QTest::mouseClick(form.Check2[ToggleItalic], Qt::LeftButton);
+    EXPECT_EQ(form.Check2[ToggleItalic]->Value(), 1);
+    QTest::mouseClick(form.Check2[ToggleItalic], Qt::LeftButton);
+    EXPECT_EQ(form.Check2[ToggleItalic]->Value(), 0);
+}
+
+TEST_F(Form1Test, CancellingTheColourDialogChangesAndRendersNothing)
+{
+    QSignalSpy renders(&form, &Form1::Rendered);
+    dialogs.colorAnswers = {std::nullopt};
+    QTest::mouseClick(form.CommandCo1[ColorBackground], Qt::LeftButton);
+    EXPECT_EQ(form.CommandCo1[ColorBackground]->Color(), RgbColor(255, 255, 255));
+    EXPECT_EQ(renders.size(), 0);
+}
+
+TEST_F(Form1Test, TheColourDialogRemembersTheLastChosenColourForEveryButton)
+{
+    const ColorRef red = RgbColor(255, 0, 0);
+    dialogs.colorAnswers = {red, std::nullopt};
+    QSignalSpy renders(&form, &Form1::Rendered);
+    QTest::mouseClick(form.CommandCo1[ColorText], Qt::LeftButton);
+    EXPECT_EQ(form.CommandCo1[ColorText]->Color(), red);
+    EXPECT_EQ(renders.size(), 1);
+    QTest::mouseClick(form.CommandCo1[ColorFrame], Qt::LeftButton);
+    EXPECT_EQ(dialogs.colorDialogInitials, (std::vector<ColorRef>{RgbColor(0, 0, 0), red}));
+    EXPECT_EQ(form.CommandCo1[ColorFrame]->Color(), red);  // cancelled: unchanged
+}
+
+TEST_F(Form1Test, ThePictureShowsTheRenderCentredInTheViewport)
+{
+    form.SetText(QStringLiteral("中央"));
+    const QSize image = form.Renderer().Picture1.InnerSizePx();
+    EXPECT_EQ(form.Picture1->size(), image);
+    const QSizeF frameMm = form.ViewportInnerSizeMm();
+    const QSizeF pictureMm = form.Renderer().PictureOri.SizeMm();
+    EXPECT_DOUBLE_EQ(form.Picture1PlaceMm().x(), (frameMm.width() - pictureMm.width()) / 2);
+    EXPECT_DOUBLE_EQ(form.Picture1PlaceMm().y(), (frameMm.height() - pictureMm.height()) / 2);
+    EXPECT_EQ(form.LabelInfo->text(), form.Renderer().StatusText());
+}
+
+TEST_F(Form1Test, AnImageTooLargeKeepsTheLastOneAndSaysSo)
+{
+    form.SetText(QStringLiteral("last"));
+    const QImage last = form.Renderer().Picture1.Image().copy();
+    form.SetText(QStringList(2000, QStringLiteral("行")).join("\r\n"));
+    form.SetSizeText(QStringLiteral("400"));
+    EXPECT_EQ(form.LabelInfo->text(), TextImageRenderer::TooLargeText());
+    EXPECT_EQ(form.Renderer().Picture1.Image(), last);
+}
+
+TEST_F(Form1Test, CloseIsNeverRefused)
+{
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+}

@@ -1,0 +1,238 @@
+#include "render/composer.h"
+#include "render/derived.h"
+#include "render/numeric.h"
+#include "support/imageprobe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr ColorRef White = RgbColor(255, 255, 255);
+constexpr ColorRef Black = RgbColor(0, 0, 0);
+constexpr ColorRef Red = RgbColor(255, 0, 0);
+constexpr ColorRef Blue = RgbColor(0, 0, 255);
+
+TextStyle Style(const QString& text, const QString& size = QStringLiteral("32"))
+{
+    TextStyle style;
+    style.Text = text;
+    style.FontName = QStringLiteral("IPAGothic");
+    style.FontSizeText = size;
+    return style;
+}
+
+struct Rendered {
+    QImage image;
+    QString status;
+    QSize block;
+    int lineHeight;
+};
+
+Rendered Render(const TextStyle& style)
+{
+    TextImageRenderer renderer(Resolution{96});
+    EXPECT_EQ(renderer.RenderTextImage(style), RenderOutcome::Rendered);
+    return {renderer.Picture1.Image().copy(), renderer.StatusText(), renderer.Label1.SizePx(),
+            renderer.LabelHGet.HeightPx()};
+}
+
+bool NotWhite(QRgb p) { return !IsColor(p, 255, 255, 255); }
+} // namespace
+
+TEST(Composer, PlainTextIsTheBlockSizeInTextColourOnBackground)
+{
+    const Rendered r = Render(Style(QStringLiteral("Ab\r\nlonger line\r\nx")));
+    EXPECT_EQ(r.image.size(), r.block);
+    EXPECT_EQ(r.block.height(), 3 * r.lineHeight);
+    // Black glyphs, white elsewhere, and only greys between (antialiasing).
+    EXPECT_GT(CountPixels(r.image, [](QRgb p) { return IsColor(p, 0, 0, 0); }), 50);
+    EXPECT_EQ(CountPixels(r.image, [](QRgb p) { return qRed(p) != qGreen(p) || qGreen(p) != qBlue(p); }), 0);
+    EXPECT_EQ(r.status, FormatTenths(r.image.width() * 25.4 / 96) + " x " +
+                            FormatTenths(r.image.height() * 25.4 / 96) + " mm");
+}
+
+TEST(Composer, TheWidestLineDecidesTheWidthAndBreaksNeverWiden)
+{
+    const Rendered oneLine = Render(Style(QStringLiteral("longer line")));
+    const Rendered threeLines = Render(Style(QStringLiteral("a\r\nlonger line\r\nbc")));
+    EXPECT_EQ(threeLines.image.width(), oneLine.image.width());
+    EXPECT_EQ(threeLines.image.height(), 3 * oneLine.image.height());
+}
+
+TEST(Composer, ItalicWidensByTheAllowanceAndCopiesUnscaled)
+{
+    TextStyle style = Style(QStringLiteral("Italic"));
+    const Rendered upright = Render(style);
+    style.Toggles[ToggleItalic] = 1;
+    const Rendered italic = Render(style);
+    const double allowancePx = ItalicAllowance(italic.lineHeight, true) * 96 / 25.4;
+    EXPECT_EQ(italic.image.width(), std::lround(upright.block.width() + allowancePx));
+    EXPECT_EQ(italic.image.height(), upright.image.height());
+    // The slanted glyphs reach into the allowance but not past the picture.
+    const QRect ink = BoundingBox(italic.image, NotWhite);
+    EXPECT_GT(ink.right(), upright.block.width() - 3);
+}
+
+TEST(Composer, BoldWidensTheBlockInTheSameRender)
+{
+    TextStyle style = Style(QStringLiteral("WWWWWWWW"));
+    const Rendered regular = Render(style);
+    style.Toggles[ToggleBold] = 1;
+    const Rendered bold = Render(style);
+    EXPECT_GT(bold.image.width(), regular.image.width());
+    const QRect ink = BoundingBox(bold.image, NotWhite);
+    EXPECT_LT(ink.right(), bold.image.width());
+}
+
+TEST(Composer, ShadowLiesSRightAndDownUnderTheText)
+{
+    TextStyle style = Style(QStringLiteral("影Ag"), QStringLiteral("48"));
+    style.Colors[ColorText] = Blue;
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleShadow] = 1;
+    style.Colors[ColorShadow] = Red;
+    const Rendered shadowed = Render(style);
+    const int s = static_cast<int>(std::lround(ShadowOffset(shadowed.lineHeight)));
+    ASSERT_GE(s, 2);
+
+    const auto textInk = [](QRgb p) { return qBlue(p) > 128 && qRed(p) < 128; };
+    const auto shadowInk = [](QRgb p) { return qRed(p) > 128 && qBlue(p) < 128; };
+    // The text stays where it was; the shadow is its copy shifted by s,
+    // cut off at the right and bottom edges.
+    EXPECT_EQ(BoundingBox(shadowed.image, textInk), BoundingBox(plain.image, textInk));
+    const QRect expected = BoundingBox(plain.image, textInk)
+                               .translated(s, s)
+                               .intersected(QRect(QPoint(0, 0), shadowed.image.size()));
+    EXPECT_EQ(BoundingBox(shadowed.image, shadowInk), expected);
+    // The strips of width s along the top and left keep the background.
+    EXPECT_EQ(CountPixels(shadowed.image.copy(0, 0, shadowed.image.width(), s), shadowInk), 0);
+    EXPECT_EQ(CountPixels(shadowed.image.copy(0, 0, s, shadowed.image.height()), shadowInk), 0);
+}
+
+TEST(Composer, AntialiasedEdgesLeaveNoBackgroundFringeOverTheShadow)
+{
+    TextStyle style = Style(QStringLiteral("縁取りOQ"), QStringLiteral("40"));
+    style.Toggles[ToggleBold] = 1;
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleShadow] = 1;
+    style.Colors[ColorShadow] = Black;
+    const Rendered shadowed = Render(style);
+    const int s = static_cast<int>(std::lround(ShadowOffset(shadowed.lineHeight)));
+    // Text and shadow in one colour: every pixel is at least as dark as
+    // either of them alone. A background-coloured fringe would be lighter.
+    int lighter = 0;
+    for (int y = s; y < plain.image.height(); ++y)
+        for (int x = s; x < plain.image.width(); ++x) {
+            const int expected = std::max(Darkness(plain.image.pixel(x, y)),
+                                          Darkness(plain.image.pixel(x - s, y - s)));
+            lighter += Darkness(shadowed.image.pixel(x, y)) + 2 < expected ? 1 : 0;
+        }
+    EXPECT_EQ(lighter, 0);
+}
+
+struct FrameCase {
+    const char* size;
+};
+
+class FrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameTest, FrameIsBPlusOnePixelsThickAlongEveryEdge)
+{
+    TextStyle style = Style(QStringLiteral("        \r\n "), QString::fromLatin1(GetParam().size));
+    style.Toggles[ToggleFrame] = 1;
+    const Rendered r = Render(style);
+    const int b = FrameCount(r.lineHeight);
+    const QImage& image = r.image;
+    const int w = image.width();
+    const int h = image.height();
+    for (int i = 0; i <= b + 1; ++i) {
+        const bool inFrame = i <= b;
+        const auto isFrame = [&](int x, int y) { return IsColor(image.pixel(x, y), 255, 0, 0); };
+        EXPECT_EQ(isFrame(w / 2, i), inFrame) << "top, ring " << i;
+        EXPECT_EQ(isFrame(w / 2, h - 1 - i), inFrame) << "bottom, ring " << i;
+        EXPECT_EQ(isFrame(i, h / 2), inFrame) << "left, ring " << i;
+        EXPECT_EQ(isFrame(w - 1 - i, h / 2), inFrame) << "right, ring " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameTest,
+                         ::testing::Values(FrameCase{"12"}, FrameCase{"45"}, FrameCase{"75"},
+                                           FrameCase{"105"}));
+
+TEST(Composer, TextAndShadowLieOverTheFrame)
+{
+    TextStyle style = Style(QStringLiteral("■"), QStringLiteral("60"));
+    style.Toggles[ToggleFrame] = 1;
+    style.Toggles[ToggleShadow] = 1;
+    style.Colors[ColorShadow] = Blue;
+    const Rendered r = Render(style);
+    // The square's shadow runs into the bottom-right corner over the frame.
+    const QRgb corner = r.image.pixel(r.image.width() - 1, r.image.height() - 1);
+    const QRgb ink = r.image.pixel(r.image.width() / 2, r.image.height() / 2);
+    EXPECT_TRUE(IsColor(ink, 0, 0, 0));
+    EXPECT_FALSE(IsColor(corner, 255, 255, 255));
+    EXPECT_GT(CountPixels(r.image, [](QRgb p) { return IsColor(p, 255, 0, 0); }), 0);
+}
+
+TEST(Composer, TextInTheBackgroundColourVanishesWhileTheFrameStays)
+{
+    TextStyle style = Style(QStringLiteral("消える"));
+    style.Colors[ColorText] = White;
+    style.Toggles[ToggleFrame] = 1;
+    const Rendered r = Render(style);
+    EXPECT_EQ(CountPixels(r.image, [](QRgb p) {
+                  return !IsColor(p, 255, 255, 255) && !IsColor(p, 255, 0, 0);
+              }),
+              0);
+}
+
+TEST(Composer, ShadowInTheBackgroundColourShowsNothing)
+{
+    TextStyle style = Style(QStringLiteral("影"));
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleShadow] = 1;
+    style.Colors[ColorShadow] = White;
+    EXPECT_EQ(Render(style).image, plain.image);
+}
+
+TEST(Composer, GreyedTogglesCountAsOffButTheOutlineSuppressesTheFrame)
+{
+    TextStyle style = Style(QStringLiteral("Ab"));
+    const Rendered plain = Render(style);
+    for (int i : {ToggleBold, ToggleItalic, ToggleUnderline, ToggleStrikeout, ToggleShadow})
+        style.Toggles[static_cast<std::size_t>(i)] = 2;
+    style.Toggles[ToggleOutline] = 2;
+    style.Toggles[ToggleFrame] = 1;
+    EXPECT_EQ(Render(style).image, plain.image);
+}
+
+TEST(Composer, AnEmptyTextIsOneEmptyLine)
+{
+    const Rendered r = Render(Style(QString()));
+    EXPECT_EQ(r.image.size(), QSize(1, r.lineHeight));
+    EXPECT_TRUE(r.status.startsWith(".3 x "));
+}
+
+TEST(Composer, ARefusedFontSizeKeepsThePreviousOne)
+{
+    TextImageRenderer renderer(Resolution{96});
+    renderer.RenderTextImage(Style(QStringLiteral("A"), QStringLiteral("20")));
+    const QSize at20 = renderer.Picture1.InnerSizePx();
+    for (const QString& refused : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("abc"),
+                                   QString(400, u'9')}) {
+        renderer.RenderTextImage(Style(QStringLiteral("A"), refused));
+        EXPECT_EQ(renderer.Picture1.InnerSizePx(), at20) << refused.toStdString();
+    }
+}
+
+TEST(Composer, AnImagePastTheLimitKeepsTheLastImage)
+{
+    TextImageRenderer renderer(Resolution{96});
+    ASSERT_EQ(renderer.RenderTextImage(Style(QStringLiteral("last"))), RenderOutcome::Rendered);
+    const QImage last = renderer.Picture1.Image().copy();
+    QStringList lines(10000, QStringLiteral("行"));
+    EXPECT_EQ(renderer.RenderTextImage(Style(lines.join("\r\n"), QStringLiteral("400"))),
+              RenderOutcome::TooLarge);
+    EXPECT_EQ(renderer.Picture1.Image(), last);
+    EXPECT_EQ(renderer.RenderTextImage(Style(QString(5000, u'W'), QStringLiteral("400"))),
+              RenderOutcome::TooLarge);
+}
