@@ -49,8 +49,17 @@ void BM_Horizontal20LinesAt200ShadowFrame(benchmark::State& state)
     style.Toggles[ToggleFrame] = 1;
     RenderLoop(state, style);
 }
+void BM_Vertical10LinesAt200OutlineShadow(benchmark::State& state)
+{
+    TextStyle style = JapaneseLines(10, 12, "200");
+    style.Toggles[ToggleVertical] = 1;
+    style.Toggles[ToggleOutline] = 1;
+    style.Toggles[ToggleShadow] = 1;
+    RenderLoop(state, style);
+}
 } // namespace
 
+BENCHMARK(BM_Vertical10LinesAt200OutlineShadow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32AllToggles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal20LinesAt200ShadowFrame)->Unit(benchmark::kMillisecond);

@@ -53,6 +53,8 @@ Form1::Form1(Dialogs& dialogs, QString commandLine, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), commandLine_(std::move(commandLine)),
       renderer_(ScreenResolution())
 {
+    renderer_.beginBusy = [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
+    renderer_.endBusy = [] { QGuiApplication::restoreOverrideCursor(); };
     CreateControls();
     ConnectEvents();
     SetTabOrder();

@@ -3,6 +3,7 @@
 #include "derived.h"
 #include "imagelimits.h"
 #include "numeric.h"
+#include "textblock.h"
 
 namespace {
 constexpr ColorRef White = RgbColor(255, 255, 255);
@@ -14,6 +15,8 @@ void TakeFontFrom(const MeasuringLabel& label, DrawingSurface& surface)
     surface.Font().name = label.Font().name;
     surface.Font().sizePt = label.Font().sizePt;
 }
+
+QString VerticalFontName(const TextStyle& style) { return u'@' + style.FontName; }
 } // namespace
 
 TextImageRenderer::TextImageRenderer(Resolution displayResolution)
@@ -22,8 +25,8 @@ TextImageRenderer::TextImageRenderer(Resolution displayResolution)
       PictureOri(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureFuchi(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureT(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
-      Picture2(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White), Label1(displayResolution),
-      LabelHGet(displayResolution)
+      Picture2(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
+      Label1(displayResolution), LabelHGet(displayResolution)
 {
 }
 
@@ -48,9 +51,10 @@ void TextImageRenderer::SetLabelFromStyle(const TextStyle& style)
     Label1.SetFontSize(NumericValue(style.FontSizeText));
 }
 
-void TextImageRenderer::MeasureLineHeight()
+void TextImageRenderer::TakeLabelFont(DrawingSurface& ownLayer)
 {
     LabelHGet.SetFont(Label1.Font().name, Label1.Font().sizePt);
+    TakeFontFrom(Label1, ownLayer);
     lineHeight_ = LabelHGet.HeightPx();
 }
 
@@ -69,25 +73,26 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
     Label1.SetStrikeout(apply(&FontSpec::strikeout, ToggleStrikeout));
 }
 
-QSize TextImageRenderer::FinalSizePx(const TextStyle& style)
+QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
 {
     SetLabelFromStyle(style);
-    MeasureLineHeight();
+    TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
+    if (style.IsVertical())
+        Label1.SetFontName(VerticalFontName(style));
     const QSizeF block = Label1.SizeMm();
-    const long long width = resolution.MmToPx(block.width() + italicAllowance_);
-    const long long height = resolution.MmToPx(block.height());
-    const auto clamp = [](long long v) {
-        return static_cast<int>(std::min<long long>(v, ImageLimits::MaxPixels + 1));
+    const auto px = [this](double mm) {
+        return static_cast<int>(std::min<long long>(resolution.MmToPx(mm), ImageLimits::MaxPixels + 1));
     };
-    return {clamp(width), clamp(height)};
+    const QSize along(px(block.width() + italicAllowance_), px(block.height()));
+    return style.IsVertical() ? along.transposed() : along;
 }
 
 RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
 {
     // Checked before anything is cleared, so that a refused image leaves the
     // last one in place.
-    const QSize planned = FinalSizePx(style);
+    const QSize planned = PlannedSizePx(style);
     if (ImageLimits::TooLarge(planned.width(), planned.height()))
         return RenderOutcome::TooLarge;
 
@@ -96,14 +101,14 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     const ColorRef back = style.Colors[ColorBackground];
     for (DrawingSurface* surface : {&PictureOri, &Picture2, &PictureT, &Picture1})
         surface->SetBackColor(back);
-
     SetLabelFromStyle(style);
-    MeasureLineHeight();
-    TakeFontFrom(Label1, PictureOri);
+    // The outline renderer sizes Picture1 and lays the frame and the rim on it
+    // before anything else is drawn there.
+    if (style.IsOn(ToggleOutline))
+        RenderOutlineLayer(style);
+    TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
-
-    ComposeHorizontal(style);
-
+    BuildLayer(style, PictureOri, style.Colors[ColorText], style.Colors[ColorShadow]);
     const QSize layerPx = PictureOri.InnerSizePx();
     if (style.ComposerDrawsFrame())
         DrawFrame(style, layerPx);
@@ -112,29 +117,85 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     return RenderOutcome::Rendered;
 }
 
-void TextImageRenderer::ComposeHorizontal(const TextStyle& style)
+void TextImageRenderer::RenderOutlineLayer(const TextStyle& style)
+{
+    PictureFuchi.Clear();
+    const ColorRef back = style.Colors[ColorBackground];
+    for (DrawingSurface* surface : {&PictureFuchi, &Picture2, &PictureT})
+        surface->SetBackColor(back);
+    SetLabelFromStyle(style);
+    TakeLabelFont(PictureFuchi);
+    ApplyAttributes(style, PictureFuchi);
+    const ColorRef outline = style.Colors[ColorOutline];
+    BuildLayer(style, PictureFuchi, outline, outline);
+    // The frame lies beneath the rim, so it is drawn first.
+    if (style.IsOn(ToggleFrame))
+        DrawFrame(style, PictureFuchi.InnerSizePx());
+    Picture1.StampOutline(PictureFuchi, outline);
+}
+
+void TextImageRenderer::BuildLayer(const TextStyle& style, DrawingSurface& layer,
+                                   ColorRef textColor, ColorRef shadowColor)
+{
+    if (style.IsVertical())
+        BuildVertical(style, layer, textColor, shadowColor);
+    else
+        BuildHorizontal(style, layer, textColor, shadowColor);
+}
+
+void TextImageRenderer::PrintShadow(ColorRef shadowColor, QSizeF sizeMm)
+{
+    Picture2.Clear();
+    Picture2.SetForeColor(shadowColor);
+    TakeFontFrom(Label1, Picture2);
+    Picture2.SetSizeMm(sizeMm.width(), sizeMm.height());
+    Picture2.PrintBlock(Label1.Caption());
+}
+
+void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& layer,
+                                        ColorRef textColor, ColorRef shadowColor)
 {
     const QSizeF block = Label1.SizeMm();
     const double widthMm = block.width() + italicAllowance_;
-    PictureOri.SetSizeMm(widthMm, block.height());
+    layer.SetSizeMm(widthMm, block.height());
     Picture1.SetSizeMm(widthMm, block.height());
-
     if (style.IsOn(ToggleShadow)) {
-        Picture2.Clear();
-        Picture2.SetForeColor(style.Colors[ColorShadow]);
-        TakeFontFrom(Label1, Picture2);
-        const QSizeF layer = PictureOri.SizeMm();
-        Picture2.SetSizeMm(layer.width(), layer.height());
-        Picture2.PrintBlock(Label1.Caption());
+        PrintShadow(shadowColor, layer.SizeMm());
         const double s = ShadowOffset(lineHeight_);
-        // Opaque: the shadow layer's background lands too, on a main layer
-        // that holds nothing else yet.
-        PictureOri.PaintSurface(Picture2, s, s);
+        // Opaque: the shadow layer's background lands too, on a layer that
+        // holds nothing else yet.
+        layer.PaintSurface(Picture2, s, s);
     }
+    layer.SetForeColor(textColor);
+    layer.SetTextPosition({0, 0});
+    layer.PrintBlock(Label1.Caption());
+}
 
-    PictureOri.SetForeColor(style.Colors[ColorText]);
-    PictureOri.SetTextPosition({0, 0});
-    PictureOri.PrintBlock(Label1.Caption());
+void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& layer,
+                                      ColorRef textColor, ColorRef shadowColor)
+{
+    Label1.SetFontName(VerticalFontName(style));
+    PictureT.Clear();
+    TakeFontFrom(Label1, PictureT);
+    PictureT.SetForeColor(textColor);
+    const QSizeF block = Label1.SizeMm();
+    PictureT.SetSizeMm(block.width() + italicAllowance_, block.height());
+    if (style.IsOn(ToggleShadow)) {
+        // The shadow layer lacks the italic allowance; s up before the turn is
+        // s down after it.
+        PrintShadow(shadowColor, block);
+        const double s = ShadowOffset(lineHeight_);
+        PictureT.PaintSurface(Picture2, s, -s);
+    }
+    PictureT.SetForeColor(textColor);
+    PictureT.SetTextPosition({0, 0});
+    PictureT.PrintBlock(Label1.Caption());
+    const QSizeF unturned = PictureT.SizeMm();
+    layer.SetSizeMm(unturned.height(), unturned.width());
+    Picture1.SetSizeMm(unturned.height(), unturned.width());
+    beginBusy();
+    layer.RotateQuarterTurnFrom(PictureT);
+    endBusy();
 }
 
 void TextImageRenderer::DrawFrame(const TextStyle& style, QSize sizePx)

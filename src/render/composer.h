@@ -4,6 +4,8 @@
 #include "measuringlabels.h"
 #include "textstyle.h"
 
+#include <functional>
+
 enum class RenderOutcome {
     Rendered,
     // The image would pass the size limits; nothing was touched, so the
@@ -15,7 +17,7 @@ enum class RenderOutcome {
 // shadow, text, outline and frame into the result picture.
 class TextImageRenderer {
 public:
-    explicit TextImageRenderer(Resolution resolution);
+    explicit TextImageRenderer(Resolution displayResolution);
 
     RenderOutcome RenderTextImage(const TextStyle& style);
 
@@ -23,25 +25,43 @@ public:
     QString StatusText() const;
     static QString TooLargeText();
 
+    // Called around the quarter turn of vertical writing, which holds the
+    // thread for a while on a large image: the window shows the wait cursor.
+    std::function<void()> beginBusy = [] {};
+    std::function<void()> endBusy = [] {};
+
     const Resolution resolution;
     DrawingSurface Picture1;      // the result: shown, exported, copied, printed, handed off
     DrawingSurface PictureOri;    // main layer: shadow and text
-    DrawingSurface PictureFuchi;  // outline layer
+    DrawingSurface PictureFuchi;  // outline layer: the silhouette of text and shadow
     DrawingSurface PictureT;      // vertical surface, before the quarter turn
     DrawingSurface Picture2;      // shadow layer
     MeasuringLabel Label1;        // the size of the whole block
     LineHeightLabel LabelHGet;    // the height of one line
 
 private:
+    void RenderOutlineLayer(const TextStyle& style);
+
     void SetLabelFromStyle(const TextStyle& style);
-    // LabelHGet takes Label1's font; LineHeight is its height.
-    void MeasureLineHeight();
+    // LabelHGet and the renderer's own layer take Label1's font; LineHeight is
+    // LabelHGet's height.
+    void TakeLabelFont(DrawingSurface& ownLayer);
     // Bold, italic, underline and strikeout on Label1, the renderer's own layer,
     // PictureT and Picture2, in that order; then the italic allowance.
     void ApplyAttributes(const TextStyle& style, DrawingSurface& ownLayer);
-    QSize FinalSizePx(const TextStyle& style);
+    QSize PlannedSizePx(const TextStyle& style);
 
-    void ComposeHorizontal(const TextStyle& style);
+    // Builds shadow and text in the given colours on a layer, and gives the
+    // layer and Picture1 their size: horizontally, or through the vertical
+    // surface and the quarter turn.
+    void BuildLayer(const TextStyle& style, DrawingSurface& layer, ColorRef textColor,
+                    ColorRef shadowColor);
+    void BuildHorizontal(const TextStyle& style, DrawingSurface& layer, ColorRef textColor,
+                         ColorRef shadowColor);
+    void BuildVertical(const TextStyle& style, DrawingSurface& layer, ColorRef textColor,
+                       ColorRef shadowColor);
+    // Prints Label1's caption on Picture2 in the shadow colour, at the size given.
+    void PrintShadow(ColorRef shadowColor, QSizeF sizeMm);
     void DrawFrame(const TextStyle& style, QSize sizePx);
 
     int lineHeight_ = 0;

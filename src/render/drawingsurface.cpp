@@ -1,6 +1,8 @@
 #include "drawingsurface.h"
 
+#include "dilation.h"
 #include "imagelimits.h"
+#include "quarterturn.h"
 #include "textblock.h"
 
 #include <QPainter>
@@ -89,7 +91,11 @@ void DrawingSurface::PrintBlock(const QString& text)
         const int top = textPosition_.y() + static_cast<int>(i) * layout.lineHeight;
         if (top >= image_.height())
             break;
-        painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
+        if (layout.IsVertical())
+            DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)], layout.font,
+                             QPointF(textPosition_.x(), top), layout.lineHeight, layout.ascent);
+        else
+            painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
     }
 }
 
@@ -120,6 +126,16 @@ void DrawingSurface::BlitKeyed(int x, int y, int w, int h, const DrawingSurface&
 {
     QPainter painter(&image_);
     painter.drawImage(QRect(x, y, w, h), layer.image_, QRect(0, 0, sw, sh));
+}
+
+void DrawingSurface::StampOutline(const DrawingSurface& layer, ColorRef color)
+{
+    ::StampOutline(layer.image_, image_, ToQColor(color));
+}
+
+void DrawingSurface::RotateQuarterTurnFrom(const DrawingSurface& source)
+{
+    RotateQuarterTurn(source.image_, image_);
 }
 
 std::optional<ColorRef> DrawingSurface::ReadPixel(int x, int y) const

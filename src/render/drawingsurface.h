@@ -60,6 +60,15 @@ public:
     // surface, scaled when the sizes differ, skipping the layer's background.
     void BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw, int sh);
 
+    // Every pixel within 2 across and 2 down of the layer's drawing, in the
+    // colour given, laid under nothing and over what this surface holds: the
+    // same as 25 keyed copies of the layer at the offsets -2..2.
+    void StampOutline(const DrawingSurface& layer, ColorRef color);
+
+    // Turns source a quarter turn clockwise onto this surface, which should be
+    // the source's height wide and its width high.
+    void RotateQuarterTurnFrom(const DrawingSurface& source);
+
     std::optional<ColorRef> ReadPixel(int x, int y) const;
     void WritePixel(int x, int y, ColorRef color);
 

@@ -11,17 +11,31 @@ QStringList SplitLines(const QString& text)
     return text.split(lineBreak);
 }
 
+bool IsVerticalFontName(const QString& name) { return name.startsWith(u'@'); }
+
+QString BaseFontName(const QString& name) { return IsVerticalFontName(name) ? name.mid(1) : name; }
+
 TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution)
 {
     TextBlockLayout layout;
-    layout.font = spec.ToQFont(resolution);
+    FontSpec base = spec;
+    base.name = BaseFontName(spec.name);
+    layout.font = base.ToQFont(resolution);
     layout.lines = SplitLines(text);
     const QFontMetricsF metrics(layout.font);
     layout.lineHeight = static_cast<int>(std::ceil(metrics.height()));
     layout.ascent = static_cast<int>(std::ceil(metrics.ascent()));
     double widest = 0.0;
-    for (const QString& line : std::as_const(layout.lines))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (IsVerticalFontName(spec.name)) {
+        layout.verticalLines.reserve(static_cast<std::size_t>(layout.lines.size()));
+        for (const QString& line : std::as_const(layout.lines)) {
+            layout.verticalLines.push_back(LayOutVerticalLine(line, layout.font, layout.lineHeight));
+            widest = std::max(widest, layout.verticalLines.back().advance);
+        }
+    } else {
+        for (const QString& line : std::as_const(layout.lines))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
     // An empty block is as wide as a caret, so that every picture sized from
     // it has a size the platform accepts.
     layout.width = std::max(1, static_cast<int>(std::ceil(widest)));
@@ -30,8 +44,9 @@ TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Res
 
 int LineHeightOf(const QString& fontName, double sizePt, const Resolution& resolution)
 {
+    // The vertical variant has the line height of the font itself.
     FontSpec regular;
-    regular.name = fontName;
+    regular.name = BaseFontName(fontName);
     regular.sizePt = sizePt;
     return static_cast<int>(std::ceil(QFontMetricsF(regular.ToQFont(resolution)).height()));
 }

@@ -1,0 +1,67 @@
+// Pixel-work benchmarks beside a plain copy of the same bytes, the limit to approach.
+#include "render/dilation.h"
+#include "render/quarterturn.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+QImage TextLikeImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), 120));
+    for (int y = 150; y < height; y += 170)
+        painter.drawText(QPointF(10, y), QStringLiteral("縁取りのテストABC縁取りのテスト縁取りのテスト"));
+    return image;
+}
+
+void BM_CopySameBytes(benchmark::State& state)
+{
+    const QImage source = TextLikeImage(5000, 3000);
+    QImage target(3000, 5000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::memcpy(target.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+void BM_QuarterTurn(benchmark::State& state)
+{
+    const QImage source = TextLikeImage(5000, 3000);
+    QImage target(3000, 5000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        RotateQuarterTurn(source, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+void BM_OutlineDilation(benchmark::State& state)
+{
+    const QImage layer = TextLikeImage(5000, 3000);
+    QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        StampOutline(layer, target, Qt::gray);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineDilation)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "verticaltext.h"
+
+#include "shapingfont.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <hb.h>
+#include <memory>
+#include <unicode/uchar.h>
+
+namespace {
+enum class Orientation {
+    Sideways,
+    Upright,
+    // Upright only where the font has a vertical form for it (brackets, the
+    // long-vowel mark, dashes); without one the character lies sideways.
+    UprightInVerticalForm,
+};
+
+Orientation OrientationOf(char32_t c)
+{
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_VERTICAL_ORIENTATION)) {
+    case U_VO_UPRIGHT:
+    case U_VO_TRANSFORMED_UPRIGHT:
+        return Orientation::Upright;
+    case U_VO_TRANSFORMED_ROTATED:
+        return Orientation::UprightInVerticalForm;
+    default:
+        return Orientation::Sideways;
+    }
+}
+
+// Marks and selectors belong to the character before them.
+bool JoinsPrevious(char32_t c)
+{
+    const auto category = u_charType(static_cast<UChar32>(c));
+    return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
+           u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_VARIATION_SELECTOR);
+}
+
+using Buffer = std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)>;
+
+Buffer ShapeTopToBottom(const ShapingFont& font, const QString& text, qsizetype start,
+                        qsizetype length)
+{
+    Buffer buffer(hb_buffer_create(), &hb_buffer_destroy);
+    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const uint16_t*>(text.utf16()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(start),
+                        static_cast<int>(length));
+    hb_buffer_set_direction(buffer.get(), HB_DIRECTION_TTB);
+    hb_buffer_set_language(buffer.get(), hb_language_from_string("ja", -1));
+    hb_buffer_guess_segment_properties(buffer.get());
+    static const hb_feature_t features[] = {
+        {HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_shape(font.Hb(), buffer.get(), features, 2);
+    return buffer;
+}
+
+bool HasVerticalForm(const ShapingFont& font, char32_t c)
+{
+    hb_codepoint_t nominal = 0;
+    if (!hb_font_get_nominal_glyph(font.Hb(), c, &nominal))
+        return false;
+    const QString text = QString::fromUcs4(&c, 1);
+    const Buffer shaped = ShapeTopToBottom(font, text, 0, text.size());
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shaped.get(), &count);
+    return count == 1 && info[0].codepoint != nominal;
+}
+
+struct Segment {
+    bool upright;
+    qsizetype start;
+    qsizetype length;
+};
+
+std::vector<Segment> SplitByOrientation(const QString& line, const ShapingFont& font)
+{
+    std::vector<Segment> segments;
+    QHash<char32_t, bool> verticalForms;
+    for (qsizetype i = 0; i < line.size();) {
+        char32_t c = line[i].unicode();
+        qsizetype width = 1;
+        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+            width = 2;
+        }
+        bool upright = false;
+        switch (OrientationOf(c)) {
+        case Orientation::Upright:
+            upright = true;
+            break;
+        case Orientation::UprightInVerticalForm: {
+            auto known = verticalForms.find(c);
+            if (known == verticalForms.end())
+                known = verticalForms.insert(c, HasVerticalForm(font, c));
+            upright = *known;
+            break;
+        }
+        case Orientation::Sideways:
+            break;
+        }
+        if (!segments.empty() && (segments.back().upright == upright || JoinsPrevious(c)))
+            segments.back().length += width;
+        else
+            segments.push_back({upright, i, width});
+        i += width;
+    }
+    return segments;
+}
+
+QFont WithoutDecorations(QFont font)
+{
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+// Glyph positions in the column's own frame: x across the column, y down it,
+// with the pen starting at 0.
+VerticalRun LayOutUprightRun(const ShapingFont& font, const QString& line, const Segment& segment,
+                             double letterSpacing, int lineHeight)
+{
+    const Buffer shaped = ShapeTopToBottom(font, line, segment.start, segment.length);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shaped.get(), &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(shaped.get(), &count);
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(count);
+    positions.reserve(count);
+    const double centre = lineHeight / 2.0;
+    double pen = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        indexes.append(info[i].codepoint);
+        positions.append({centre + position[i].x_offset / 64.0, pen - position[i].y_offset / 64.0});
+        pen += -position[i].y_advance / 64.0 + letterSpacing;
+    }
+    VerticalRun run;
+    run.upright = true;
+    run.advance = pen;
+    run.glyphs.setRawFont(font.Raw());
+    run.glyphs.setGlyphIndexes(indexes);
+    run.glyphs.setPositions(positions);
+    return run;
+}
+} // namespace
+
+VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight)
+{
+    VerticalLine laidOut;
+    if (line.isEmpty())
+        return laidOut;
+    const QFont plain = WithoutDecorations(font);
+    const std::shared_ptr<const ShapingFont> shaping = ShapingFont::For(plain);
+    const QFontMetricsF metrics(plain);
+    const double letterSpacing =
+        font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0.0;
+    for (const Segment& segment : SplitByOrientation(line, *shaping)) {
+        VerticalRun run;
+        if (segment.upright) {
+            run = LayOutUprightRun(*shaping, line, segment, letterSpacing, lineHeight);
+        } else {
+            run.text = line.mid(segment.start, segment.length);
+            run.advance = metrics.horizontalAdvance(run.text);
+        }
+        run.start = laidOut.advance;
+        laidOut.advance += run.advance;
+        laidOut.runs.push_back(std::move(run));
+    }
+    return laidOut;
+}
+
+void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& font,
+                      QPointF origin, int lineHeight, int ascent)
+{
+    const QFont plain = WithoutDecorations(font);
+    painter.setFont(plain);
+    for (const VerticalRun& run : line.runs) {
+        if (!run.upright) {
+            painter.drawText(QPointF(origin.x() + run.start, origin.y() + ascent), run.text);
+            continue;
+        }
+        // The column's frame turned a quarter turn counter-clockwise onto the
+        // line: down the column is along the line, across it is up the line.
+        painter.save();
+        painter.setTransform(QTransform(0, -1, 1, 0, origin.x() + run.start, origin.y() + lineHeight),
+                             true);
+        painter.drawGlyphRun(QPointF(0, 0), run.glyphs);
+        painter.restore();
+    }
+    const QFontMetricsF metrics(plain);
+    const double thickness = std::max(1.0, std::round(metrics.lineWidth()));
+    const QColor ink = painter.pen().color();
+    const auto rule = [&](double offsetBelowBaseline) {
+        const double top = std::round(origin.y() + ascent + offsetBelowBaseline);
+        painter.fillRect(QRectF(origin.x(), top, line.advance, thickness), ink);
+    };
+    if (font.underline())
+        rule(metrics.underlinePos());
+    if (font.strikeOut())
+        rule(-metrics.strikeOutPos());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QStringList>
+#include <vector>
+
+class QPainter;
+
+// The vertical variant of a font, which a name beginning with "@" asks for.
+// On one horizontal line it draws each character as it must look once the
+// whole block is turned a quarter turn clockwise: characters that stand
+// upright in vertical writing (kana, kanji, full-width forms) lie turned a
+// quarter turn counter-clockwise, in their vertical forms; Latin letters and
+// digits stay as they are, so that they lie sideways after the turn. The line
+// height is the font's own.
+//
+// Orientation follows Unicode's Vertical_Orientation (from ICU) and the
+// font's 'vert' and 'vrt2' substitutions (through HarfBuzz).
+
+// One stretch of a line in one orientation.
+struct VerticalRun {
+    bool upright = false;
+    double start = 0;  // pen position along the line, pixels
+    double advance = 0;
+    QString text;      // sideways runs are drawn as ordinary text
+    QGlyphRun glyphs;  // upright runs: positions in the column's own frame
+};
+
+struct VerticalLine {
+    std::vector<VerticalRun> runs;
+    double advance = 0;
+};
+
+// Lays out one line in the vertical variant of font, whose line height is
+// lineHeight pixels.
+VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight);
+
+// Draws a laid-out line whose top-left corner on the unturned line is origin.
+// The font's underline and strikeout are drawn by hand along the line.
+void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& font,
+                      QPointF origin, int lineHeight, int ascent);

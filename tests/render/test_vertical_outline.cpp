@@ -1,0 +1,336 @@
+#include "render/composer.h"
+#include "render/derived.h"
+#include "render/dilation.h"
+#include "render/quarterturn.h"
+#include "support/imageprobe.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr ColorRef Red = RgbColor(255, 0, 0);
+constexpr ColorRef Blue = RgbColor(0, 0, 255);
+constexpr ColorRef Green = RgbColor(0, 255, 0);
+
+TextStyle Style(const QString& text, const QString& size = QStringLiteral("40"))
+{
+    TextStyle style;
+    style.Text = text;
+    style.FontName = QStringLiteral("IPAGothic");
+    style.FontSizeText = size;
+    return style;
+}
+
+struct Rendered {
+    QImage image;
+    int lineHeight;
+};
+
+Rendered Render(const TextStyle& style)
+{
+    TextImageRenderer renderer(Resolution{96});
+    EXPECT_EQ(renderer.RenderTextImage(style), RenderOutcome::Rendered);
+    return {renderer.Picture1.Image().copy(), renderer.LabelHGet.HeightPx()};
+}
+
+bool Ink(QRgb p) { return qGray(p) < 128; }
+bool TextInk(QRgb p) { return qBlue(p) > 128 && qRed(p) < 128 && qGreen(p) < 128; }
+bool ShadowInk(QRgb p) { return qRed(p) > 128 && qBlue(p) < 128 && qGreen(p) < 128; }
+bool RimInk(QRgb p) { return qGreen(p) > 128 && qRed(p) < 128 && qBlue(p) < 128; }
+
+// The ink of an image cut to its bounding box, as a mask.
+QImage InkMask(const QImage& image)
+{
+    const QRect box = BoundingBox(image, Ink);
+    QImage mask(box.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            mask.setPixel(x, y, Ink(image.pixel(box.x() + x, box.y() + y)) ? 0xFF : 0);
+    return mask;
+}
+
+// The share of pixels where two masks of the same size disagree.
+double Mismatch(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += (qGray(a.pixel(x, y)) != qGray(b.pixel(x, y))) ? 1 : 0;
+    return double(differ) / (a.width() * a.height());
+}
+
+QImage TurnedClockwise(const QImage& image)
+{
+    QImage turned(image.height(), image.width(), QImage::Format_ARGB32_Premultiplied);
+    RotateQuarterTurn(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), turned);
+    return turned;
+}
+} // namespace
+
+TEST(QuarterTurn, MapsEveryPixelToItsPlace)
+{
+    QImage source(5, 3, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            source.setPixel(x, y, qRgb(x * 40, y * 100, 7));
+    QImage target(3, 5, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    RotateQuarterTurn(source, target);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(target.pixel(3 - 1 - y, x), source.pixel(x, y)) << x << "," << y;
+}
+
+TEST(QuarterTurn, LargeImagesCrossTileEdges)
+{
+    QImage source(131, 70, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x, y, (x * 7 + y) & 0xFF));
+    QImage target(70, 131, QImage::Format_ARGB32_Premultiplied);
+    RotateQuarterTurn(source, target);
+    EXPECT_EQ(target, source.transformed(QTransform().rotate(90)));
+}
+
+TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
+{
+    QImage source(4, 4, QImage::Format_ARGB32_Premultiplied);
+    source.fill(qRgb(1, 2, 3));
+    QImage target(2, 2, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    RotateQuarterTurn(source, target);
+    EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 3));
+}
+
+TEST(Outline, TheRimReachesTwoPixelsEveryWayAndStopsAtTheEdges)
+{
+    QImage layer(12, 12, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setPixel(6, 6, qRgb(0, 255, 0));
+    layer.setPixel(0, 11, qRgb(0, 255, 0));
+    QImage target(12, 12, QImage::Format_ARGB32_Premultiplied);
+    target.fill(qRgb(255, 255, 255));
+    StampOutline(layer, target, QColor(0, 255, 0));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool nearCentre = std::abs(x - 6) <= 2 && std::abs(y - 6) <= 2;
+            const bool nearCorner = x <= 2 && y >= 9;
+            EXPECT_EQ(RimInk(target.pixel(x, y)), nearCentre || nearCorner) << x << "," << y;
+        }
+}
+
+TEST(Outline, EqualsTwentyFiveKeyedStampsOnRenderedText)
+{
+    QImage layer(90, 60, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setPen(QColor(0, 255, 0));
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), 30));
+    painter.drawText(QPointF(2, 45), QStringLiteral("縁a"));
+    painter.end();
+    QImage dilated(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    dilated.fill(qRgb(255, 255, 255));
+    StampOutline(layer, dilated, QColor(0, 255, 0));
+    QImage stamped = dilated.copy();
+    stamped.fill(qRgb(255, 255, 255));
+    QPainter stamps(&stamped);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            stamps.drawImage(dx, dy, layer);
+    stamps.end();
+    // The same pixels are touched. Stacked stamps pile up the coverage of the
+    // antialiased edge, while the dilation keeps its smooth edge, so a pixel
+    // fully covered by the dilation is fully covered by the stamps, not
+    // always the other way round.
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const bool clear = IsColor(stamped.pixel(x, y), 255, 255, 255);
+            EXPECT_EQ(clear, IsColor(dilated.pixel(x, y), 255, 255, 255)) << x << "," << y;
+            if (IsColor(dilated.pixel(x, y), 0, 255, 0)) {
+                EXPECT_TRUE(IsColor(stamped.pixel(x, y), 0, 255, 0)) << x << "," << y;
+            }
+        }
+}
+
+TEST(Outline, OneRimAroundTextAndShadowTogether)
+{
+    TextStyle style = Style(QStringLiteral("縁"), QStringLiteral("48"));
+    style.Colors[ColorText] = Blue;
+    style.Colors[ColorShadow] = Red;
+    style.Colors[ColorOutline] = Green;
+    style.Toggles[ToggleShadow] = 1;
+    style.Toggles[ToggleOutline] = 1;
+    const Rendered r = Render(style);
+    const QRect body = BoundingBox(r.image, TextInk) | BoundingBox(r.image, ShadowInk);
+    const QRect bounds(QPoint(0, 0), r.image.size());
+    EXPECT_EQ(BoundingBox(r.image, RimInk), body.adjusted(-2, -2, 2, 2).intersected(bounds));
+    // The shadow still shows in its own colour inside the rim.
+    EXPECT_GT(CountPixels(r.image, ShadowInk), 20);
+}
+
+TEST(Outline, TheFrameIsDrawnOnceAndLiesBeneathTheRim)
+{
+    TextStyle style = Style(QStringLiteral("■■"), QStringLiteral("40"));
+    style.Colors[ColorOutline] = Green;
+    style.Toggles[ToggleOutline] = 1;
+    style.Toggles[ToggleFrame] = 1;
+    const Rendered r = Render(style);
+    const int b = FrameCount(r.lineHeight);
+    const int w = r.image.width();
+    const int h = r.image.height();
+    // Where the rim reaches the edge it covers the frame; in the corners,
+    // away from the squares, the frame shows b + 1 pixels thick.
+    EXPECT_TRUE(IsColor(r.image.pixel(0, 0), 255, 0, 0));
+    EXPECT_TRUE(IsColor(r.image.pixel(b, b), 255, 0, 0));
+    EXPECT_FALSE(IsColor(r.image.pixel(b + 1, b + 1), 255, 0, 0));
+    EXPECT_TRUE(RimInk(r.image.pixel(w / 4, h - 1)) || Ink(r.image.pixel(w / 4, h - 1)));
+}
+
+TEST(Outline, AnOutlineInTheBackgroundColourShowsNoRim)
+{
+    TextStyle style = Style(QStringLiteral("縁"));
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleOutline] = 1;
+    style.Colors[ColorOutline] = style.Colors[ColorBackground];
+    EXPECT_EQ(Render(style).image, plain.image);
+}
+
+TEST(Outline, GreyedOutlineRunsNoRimAndSuppressesTheFrame)
+{
+    TextStyle style = Style(QStringLiteral("縁"));
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleOutline] = 2;
+    style.Toggles[ToggleFrame] = 1;
+    style.Colors[ColorOutline] = Green;
+    EXPECT_EQ(Render(style).image, plain.image);
+}
+
+TEST(Vertical, TheFirstLineIsTheRightmostColumnAndItalicLengthensColumns)
+{
+    TextStyle style = Style(QStringLiteral("一二三四\r\n五"));
+    style.Toggles[ToggleVertical] = 2;  // greyed still means vertical
+    const Rendered r = Render(style);
+    EXPECT_EQ(r.image.width(), 2 * r.lineHeight);
+    const QRect right = BoundingBox(r.image.copy(r.lineHeight, 0, r.lineHeight, r.image.height()), Ink);
+    const QRect left = BoundingBox(r.image.copy(0, 0, r.lineHeight, r.image.height()), Ink);
+    EXPECT_GT(right.height(), 3 * left.height());
+    EXPECT_LT(left.top(), r.lineHeight / 2);  // both start at the top
+
+    style.Toggles[ToggleItalic] = 1;
+    const Rendered italic = Render(style);
+    const double allowancePx = ItalicAllowance(italic.lineHeight, true) * 96 / 25.4;
+    EXPECT_EQ(italic.image.width(), r.image.width());
+    EXPECT_EQ(italic.image.height(), std::lround(r.image.height() + allowancePx));
+}
+
+TEST(Vertical, TheShadowLiesSRightAndSDownAfterTheTurn)
+{
+    TextStyle style = Style(QStringLiteral("影"), QStringLiteral("60"));
+    style.Toggles[ToggleVertical] = 1;
+    style.Colors[ColorText] = Blue;
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleShadow] = 1;
+    style.Colors[ColorShadow] = Red;
+    const Rendered shadowed = Render(style);
+    const int s = static_cast<int>(std::lround(ShadowOffset(shadowed.lineHeight)));
+    ASSERT_GE(s, 3);
+    EXPECT_EQ(BoundingBox(shadowed.image, TextInk), BoundingBox(plain.image, TextInk));
+    const QRect bounds(QPoint(0, 0), shadowed.image.size());
+    EXPECT_EQ(BoundingBox(shadowed.image, ShadowInk),
+              BoundingBox(plain.image, TextInk).translated(s, s).intersected(bounds));
+}
+
+TEST(Vertical, OutlineShadowAndTextTurnAlikeAndKeepTheOutlineRenderersSize)
+{
+    TextStyle style = Style(QStringLiteral("縦書き\r\nAb"));
+    style.Toggles[ToggleVertical] = 1;
+    style.Toggles[ToggleShadow] = 1;
+    const Rendered plain = Render(style);
+    style.Toggles[ToggleOutline] = 1;
+    style.Colors[ColorOutline] = Green;
+    style.Colors[ColorText] = Blue;
+    const Rendered outlined = Render(style);
+    EXPECT_EQ(outlined.image.size(), plain.image.size());
+    const QRect body = BoundingBox(outlined.image, TextInk) | BoundingBox(outlined.image, Ink);
+    EXPECT_TRUE(BoundingBox(outlined.image, RimInk).contains(body));
+}
+
+namespace {
+QImage RenderedAt60(const QString& text, bool vertical)
+{
+    TextStyle style = Style(text, QStringLiteral("60"));
+    style.Toggles[ToggleVertical] = vertical ? 1 : 0;
+    return Render(style).image;
+}
+
+QImage InkOf(const QString& text, bool vertical) { return InkMask(RenderedAt60(text, vertical)); }
+} // namespace
+
+TEST(Vertical, KanaAndKanjiStandUpright)
+{
+    for (const QString& upright : {QStringLiteral("の"), QStringLiteral("縦")})
+        EXPECT_LT(Mismatch(InkOf(upright, true), InkOf(upright, false)), 0.08)
+            << upright.toStdString();
+}
+
+TEST(Vertical, LatinLettersLieSideways)
+{
+    const QImage turnedHorizontal =
+        InkMask(TurnedClockwise(RenderedAt60(QStringLiteral("F"), false)));
+    EXPECT_LT(Mismatch(InkOf(QStringLiteral("F"), true), turnedHorizontal), 0.08);
+}
+
+TEST(Vertical, TheCommaSitsAtTheTopRightOfItsCell)
+{
+    TextStyle style = Style(QStringLiteral("、"), QStringLiteral("60"));
+    style.Toggles[ToggleVertical] = 1;
+    const Rendered r = Render(style);
+    const QRect ink = BoundingBox(r.image, Ink);
+    EXPECT_GT(ink.left(), r.image.width() / 2);
+    EXPECT_LT(ink.bottom(), r.image.height() / 2);
+}
+
+TEST(Vertical, TheLongVowelMarkAndBracketsAreTurned)
+{
+    for (const QString& turned : {QStringLiteral("ー"), QStringLiteral("〜")}) {
+        const QImage horizontal = InkOf(turned, false);
+        const QImage vertical = InkOf(turned, true);
+        EXPECT_GT(horizontal.width(), horizontal.height()) << turned.toStdString();
+        EXPECT_GT(vertical.height(), vertical.width()) << turned.toStdString();
+    }
+    // 「 turns into ﹁: its corner moves from the top left to the top right.
+    TextStyle style = Style(QStringLiteral("「"), QStringLiteral("60"));
+    style.Toggles[ToggleVertical] = 1;
+    const QImage bracket = Render(style).image;
+    const QRect ink = BoundingBox(bracket, Ink);
+    EXPECT_TRUE(Ink(bracket.pixel(ink.right() - 1, ink.top() + 1)));
+    EXPECT_FALSE(Ink(bracket.pixel(ink.left() + 1, ink.bottom() - 1)));
+}
+
+TEST(Vertical, ANameWithTwoAtSignsFallsBackWithoutFailing)
+{
+    TextStyle style = Style(QStringLiteral("縦"));
+    style.FontName = QStringLiteral("@IPAGothic");
+    style.Toggles[ToggleVertical] = 1;
+    const Rendered r = Render(style);
+    EXPECT_GT(CountPixels(r.image, Ink), 0);
+}
+
+TEST(Vertical, TheTurnIsBracketedByTheBusySignal)
+{
+    TextImageRenderer renderer(Resolution{96});
+    QStringList calls;
+    renderer.beginBusy = [&] { calls << "begin"; };
+    renderer.endBusy = [&] { calls << "end"; };
+    TextStyle style = Style(QStringLiteral("縦"));
+    renderer.RenderTextImage(style);
+    EXPECT_TRUE(calls.isEmpty());
+    style.Toggles[ToggleVertical] = 1;
+    style.Toggles[ToggleOutline] = 1;
+    renderer.RenderTextImage(style);
+    // One turn for the outline layer, one for the main layer.
+    EXPECT_EQ(calls, (QStringList{"begin", "end", "begin", "end"}));
+}
