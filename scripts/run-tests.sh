@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-xvfb_log=$(mktemp)
-Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >"$xvfb_log" 2>&1 &
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_log"' EXIT
-export QUILLO_TEST_DISPLAY=:77
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 ctest --test-dir build --output-on-failure -j "$(nproc)"

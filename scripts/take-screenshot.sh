@@ -28,9 +28,7 @@ sleep 0.5
 xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab space Tab space
 xdotool mousemove --window "$window" 20 360
 sleep 0.5
-build/tests/screenshot "$scratch/screen.png"
-geometry=$(xdotool getwindowgeometry --shell "$window")
-eval "$geometry"
-kill "$app"; wait "$app" 2>/dev/null || true
-build/tests/crop "$scratch/screen.png" "$output" "$X" "$Y" "$WIDTH" "$HEIGHT"
+build/tests/screenshot "$output" "$window"
+kill "$app"
+wait "$app" 2>/dev/null || true
 rm -rf "$scratch"

@@ -57,6 +57,7 @@ Form1::Form1(Dialogs& dialogs, QString commandLine, QWidget* parent)
     renderer_.endBusy = [] { QGuiApplication::restoreOverrideCursor(); };
     CreateControls();
     ConnectEvents();
+    WatchMouseMoves();
     SetTabOrder();
 }
 
@@ -85,7 +86,7 @@ void Form1::Load()
     for (int size = 9; size <= 50; ++size)
         ComboFS1->addItem(QString::number(size));
     SelectSizeEntry(23);
-    LabelVVer0->setText(VersionBanner());
+    LabelVVer[0]->setText(VersionBanner());
     MoveFilePanel();
     ReadStyleFile(userFolder_ + QStringLiteral("/quillo.ini"));
     ApplyCallerMode();
@@ -154,6 +155,8 @@ void Form1::Text1_Change()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
+        HideHighlight();
     // Enter renders before the line break goes in; the change that follows
     // renders again.
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
@@ -213,77 +216,3 @@ void Form1::RenderTextImage()
     emit Rendered();
 }
 
-QSizeF Form1::ViewportInnerSizeMm() const
-{
-    const QSize px = PictureFrm->contentsRect().size();
-    return {renderer_.resolution.PxToMm(px.width()), renderer_.resolution.PxToMm(px.height())};
-}
-
-void Form1::PlacePicture1(QPointF placeMm)
-{
-    picture1PlaceMm_ = placeMm;
-    const Resolution& r = renderer_.resolution;
-    Picture1->move(static_cast<int>(std::lround(r.MmToPxExact(placeMm.x()))),
-                   static_cast<int>(std::lround(r.MmToPxExact(placeMm.y()))));
-}
-
-void Form1::CentrePicture1(QSizeF pictureMm)
-{
-    const QSizeF frame = ViewportInnerSizeMm();
-    const QSizeF& picture = pictureMm;
-    PlacePicture1({(frame.width() - picture.width()) / 2, (frame.height() - picture.height()) / 2});
-}
-
-void Form1::UpdateScrollBars()
-{
-    const QSizeF frame = ViewportInnerSizeMm();
-    const QSizeF picture = renderer_.Picture1.SizeMm();
-    const auto fit = [](QScrollBar* bar, double pictureMm, double frameMm) {
-        if (pictureMm <= frameMm) {
-            bar->setEnabled(false);
-            return;
-        }
-        bar->setEnabled(true);
-        const double maximum = std::clamp(WholeNumber(pictureMm - frameMm), 0.0, 32767.0);
-        bar->setMaximum(static_cast<int>(maximum));
-        bar->setValue(bar->maximum() / 2);
-    };
-    fit(HScroll1, picture.width(), frame.width());
-    fit(VScroll1, picture.height(), frame.height());
-}
-
-void Form1::HScroll1_Change() { PlacePicture1({-double(HScroll1->value()), picture1PlaceMm_.y()}); }
-
-void Form1::VScroll1_Change() { PlacePicture1({picture1PlaceMm_.x(), -double(VScroll1->value())}); }
-
-void Form1::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayOutControls();
-}
-
-void Form1::LayOutControls()
-{
-    // Below the smallest outer size the controls stay where they are. The
-    // outer size is the inner size with the frame the window was designed
-    // with (8 pixels at the sides and bottom, 30 above), whatever frame the
-    // window manager draws, so the limits fall at the same inner sizes on
-    // every desktop.
-    const QSize outer = size() + QSize(16, 38);
-    if (outer.width() < 500 || outer.height() < 367)
-        return;
-    const int w = width();
-    const int h = height();
-    LabelInfo->resize(w, LabelInfo->height());
-    LabelInfo->move(LabelInfo->x(), h - LabelInfo->height());
-    LabelVVer0->resize(w, LabelVVer0->height());
-    PictureFrm->resize(w - VScroll1->width(),
-                       h - PictureFrm->y() - LabelInfo->height() - HScroll1->height());
-    viewportArea_->setGeometry(PictureFrm->contentsRect());
-    VScroll1->resize(VScroll1->width(), PictureFrm->height());
-    VScroll1->move(w - VScroll1->width(), VScroll1->y());
-    HScroll1->resize(PictureFrm->width(), HScroll1->height());
-    HScroll1->move(HScroll1->x(), h - LabelInfo->height() - HScroll1->height());
-    CentrePicture1(renderer_.Picture1.SizeMm());
-    UpdateScrollBars();
-}

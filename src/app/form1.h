@@ -4,7 +4,10 @@
 #include "app/resultpicture.h"
 #include "app/togglebutton.h"
 #include "render/composer.h"
+#include "ui/andmaskshape.h"
+#include "ui/imagebutton.h"
 
+#include <QMap>
 #include <QWidget>
 #include <array>
 
@@ -12,7 +15,10 @@ class Dialogs;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollBar;
 
 // The program's one window. The editing controls hold the style; every edit
@@ -38,8 +44,15 @@ public:
     void RenderTextImage();
     void UpdateScrollBars();
 
-    // The controls, under the names the program's documents use.
-    QLabel* LabelVVer0;
+    // The outer size the layout's limits apply to.
+    QSize OuterSize() const;
+
+    // The controls, under the names the program's documents use. Control
+    // arrays with gaps map an index to its element.
+    QMap<int, QLabel*> LabelVVer;  // 0: the top banner; 2: the panel's title strip
+    QLabel* LabelLnk;
+    QMap<int, ImageButton*> ImageOp;
+    QMap<int, AndMaskShape*> ShapeCMask;  // 0 on the window, 2 in the panel
     QPlainTextEdit* Text1;
     QComboBox* ComboFont1;
     std::array<QLabel*, 3> Label2;
@@ -51,7 +64,15 @@ public:
     QScrollBar* VScroll1;
     QScrollBar* HScroll1;
     QLabel* LabelInfo;
+    QFrame* PictureM0;  // the style-file panel PictureM(0)
+    QLabel* LabelAlb;
+    QListWidget* FileAlb;
+    std::array<QPushButton*, 2> Command1;
+    QLabel* LabelM;
+    QLineEdit* TextAlb;
 
+    // The ShapeCMask element the hover highlight placed last.
+    int HoverMaskIndex = 0;
     const TextImageRenderer& Renderer() const { return renderer_; }
     // Where Picture1 stands in the viewport, in millimetres.
     QPointF Picture1PlaceMm() const { return picture1PlaceMm_; }
@@ -64,12 +85,17 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateToolbar();
+    void CreateFilePanel();
+    void SetStackingOrder();
     void ConnectEvents();
     void SetTabOrder();
+    void WatchMouseMoves();
 
     void Text1_Change();
     void ComboFont1_Click();
@@ -77,6 +103,9 @@ private:
     void ComboFS1_Change();
     void Check2_Click();
     void CommandCo1_Click(int index);
+    void ImageOp_Click(int index);
+    void ImageOp_MouseMove(int index);
+    void HideHighlight();
     void HScroll1_Change();
     void VScroll1_Change();
 
@@ -88,7 +117,7 @@ private:
 
     // Steps whose work is not built yet; they keep their places in the sequences.
     void ResolveFolders() {}
-    void MoveFilePanel() {}
+    void MoveFilePanel();
     void ReadStyleFile(const QString&) {}
     void WriteStyleFile(const QString&) {}
     void ApplyCallerMode() {}
@@ -98,6 +127,8 @@ private:
     const QString commandLine_;
     TextImageRenderer renderer_;
     QWidget* viewportArea_;
+    // The surfaces whose mouse moves hide the hover highlight.
+    QList<QObject*> highlightHiders_;
     QPointF picture1PlaceMm_;
     ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
     QString userFolder_;

@@ -1,6 +1,5 @@
-#include "app/form1.h"
 #include "render/fontsetup.h"
-#include "support/fakedialogs.h"
+#include "support/form1fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,16 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-class Form1Test : public ::testing::Test {
-protected:
-    Form1Test() { form.Load(); }
-
-    FakeDialogs dialogs;
-    Form1 form{dialogs, QString()};
-};
-} // namespace
 
 TEST_F(Form1Test, FirstStartState)
 {
@@ -33,8 +22,8 @@ TEST_F(Form1Test, FirstStartState)
     EXPECT_EQ(style.Text, "");
     EXPECT_EQ(style.Toggles, (std::array<int, 8>{}));
     EXPECT_EQ(style.Colors, TextStyle::InitialColors());
-    EXPECT_EQ(form.LabelVVer0->text(), "Ver. 21.00     ");
-    EXPECT_TRUE(form.LabelVVer0->alignment() & Qt::AlignRight);
+    EXPECT_EQ(form.LabelVVer[0]->text(), "Ver. 21.00     ");
+    EXPECT_TRUE(form.LabelVVer[0]->alignment() & Qt::AlignRight);
     EXPECT_EQ(form.windowTitle(), "♪Quillo[Kestrune♪アプリ]");
     EXPECT_FALSE(form.LabelInfo->text().isEmpty());
 }

@@ -1,5 +1,6 @@
 // Test main for code that needs the GUI library (fonts, images) or widgets.
-// Runs offscreen unless told otherwise.
+// Runs offscreen, or on the X server in QUILLO_TEST_DISPLAY for the tests
+// that need a real one (those skip themselves when there is none).
 #include "render/fontsetup.h"
 
 #include <QApplication>
@@ -7,8 +8,14 @@
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const QByteArray testDisplay = qgetenv("QUILLO_TEST_DISPLAY");
+    if (qEnvironmentVariableIsSet("QUILLO_X11_TEST") && !testDisplay.isEmpty()) {
+        qputenv("DISPLAY", testDisplay);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+               qEnvironmentVariableIsSet("QUILLO_X11_TEST")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);

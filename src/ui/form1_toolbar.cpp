@@ -1,0 +1,66 @@
+// The toolbar's commands and the hover highlight over its buttons.
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+void Form1::ImageOp_MouseMove(int index)
+{
+    // The panel's close button has a rectangle of its own inside the panel.
+    HoverMaskIndex = index == 20 ? 2 : 0;
+    AndMaskShape* mask = ShapeCMask[HoverMaskIndex];
+    mask->setGeometry(ImageOp[index]->geometry());
+    mask->show();
+}
+
+void Form1::HideHighlight() { ShapeCMask[HoverMaskIndex]->hide(); }
+
+void Form1::ImageOp_Click(int index)
+{
+    HideHighlight();
+    switch (index) {
+    case 0:
+        SetText(QString());
+        QApplication::beep();
+        break;
+    case 20:
+        PictureM0->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::WatchMouseMoves()
+{
+    for (auto it = ImageOp.cbegin(); it != ImageOp.cend(); ++it) {
+        const int index = it.key();
+        connect(it.value(), &ImageButton::MouseMove, this, [this, index] { ImageOp_MouseMove(index); });
+        connect(it.value(), &ImageButton::Click, this, [this, index] { ImageOp_Click(index); });
+    }
+    highlightHiders_ = {this,       LabelVVer[0], LabelVVer[2], Text1,    Text1->viewport(),
+                        PictureFrm, viewportArea_, Picture1,    PictureM0};
+    for (QObject* object : std::as_const(highlightHiders_)) {
+        auto* surface = static_cast<QWidget*>(object);
+        surface->setMouseTracking(true);
+        if (surface != this)
+            surface->installEventFilter(this);
+    }
+    // Every other control keeps its mouse moves to itself, so that they do
+    // not reach the window or the panel beneath and hide the highlight.
+    for (QWidget* container : {static_cast<QWidget*>(this), static_cast<QWidget*>(PictureM0)}) {
+        for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!highlightHiders_.contains(child) && !qobject_cast<ImageButton*>(child))
+                child->setAttribute(Qt::WA_NoMousePropagation);
+        }
+    }
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    HideHighlight();
+    QWidget::mouseMoveEvent(event);
+}

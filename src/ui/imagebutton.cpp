@@ -1,0 +1,29 @@
+#include "ui/imagebutton.h"
+
+#include <QMouseEvent>
+
+ImageButton::ImageButton(const QPixmap& picture, const QString& toolTip, QWidget* parent)
+    : QLabel(parent)
+{
+    setPixmap(picture);
+    setToolTip(toolTip);
+    resize(picture.size());
+    setMouseTracking(true);
+}
+
+void ImageButton::mouseMoveEvent(QMouseEvent* event)
+{
+    // Accepted, so that the move does not reach the window beneath, whose
+    // own moves hide the highlight.
+    emit MouseMove();
+    event->accept();
+}
+
+void ImageButton::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void ImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+    event->accept();
+}

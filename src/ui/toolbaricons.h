@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The program's own artwork, drawn in code so that it stays editable here:
+// 48 x 48 toolbar icons mostly in white on the banner's #404040, the glyphs
+// of the bold, italic and underline toggles, and the window's icon.
+
+// The icon of the toolbar button ImageOp(index); index is one of 0, 1, 2, 3,
+// 4, 5, 9, 10 and 20.
+QPixmap ToolbarIcon(int index);
+
+// The glyph of toggle 0 (a bold B, 9 x 9), 1 (a slanted I, 13 x 9) or
+// 2 (an underlined U, 9 x 11): black, on a transparent ground.
+QPixmap ToggleGlyph(int toggle);
+
+QIcon WindowIcon();

@@ -1,0 +1,45 @@
+// The real window on a real X server: what the screen shows.
+#include "support/form1fixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+QImage GrabWindow(const QWidget& window)
+{
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+} // namespace
+
+TEST_F(Form1Test, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
+    form.SetText(QStringLiteral("画面"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+
+    const QImage before = GrabWindow(form);
+    ASSERT_EQ(before.size(), form.size());
+    // The banner between the print and home-page buttons.
+    EXPECT_EQ(before.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
+    const QPoint ground = form.ImageOp[0]->geometry().topLeft() + QPoint(2, 2);
+    EXPECT_EQ(before.pixelColor(ground), QColor(0x40, 0x40, 0x40));
+
+    QTest::mouseMove(form.ImageOp[0], QPoint(24, 24));
+    QTest::qWait(50);
+    const QImage hovered = GrabWindow(form);
+    // #404040 AND #FFFF80 is #404000; white turns #FFFF80.
+    EXPECT_EQ(hovered.pixelColor(ground), QColor(0x40, 0x40, 0x00));
+    int tinted = 0;
+    const QRect button = form.ImageOp[0]->geometry();
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x)
+            tinted += hovered.pixelColor(x, y) == QColor(0xFF, 0xFF, 0x80) ? 1 : 0;
+    EXPECT_GT(tinted, 20);
+    // Outside the button nothing changed.
+    EXPECT_EQ(hovered.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
+}
