@@ -8,7 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
-namespace {
+namespace
+{
 QImage TextLikeImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -17,7 +18,8 @@ QImage TextLikeImage(int width, int height)
     painter.setPen(Qt::black);
     painter.setFont(QFont(QStringLiteral("IPAGothic"), 120));
     for (int y = 150; y < height; y += 170)
-        painter.drawText(QPointF(10, y), QStringLiteral("縁取りのテストABC縁取りのテスト縁取りのテスト"));
+        painter.drawText(QPointF(10, y),
+                         QStringLiteral("縁取りのテストABC縁取りのテスト縁取りのテスト"));
     return image;
 }
 

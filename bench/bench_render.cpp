@@ -5,7 +5,8 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 TextStyle JapaneseLines(int lines, int charactersPerLine, const char* size)
 {
     const QString line = QStringLiteral("縦書きテスト、かなカナ漢字。ABCxyz１２３")
@@ -37,7 +38,8 @@ void BM_Horizontal3LinesAt32(benchmark::State& state)
 void BM_Horizontal3LinesAt32AllToggles(benchmark::State& state)
 {
     TextStyle style = JapaneseLines(3, 12, "32");
-    for (int i : {ToggleBold, ToggleItalic, ToggleUnderline, ToggleStrikeout, ToggleShadow, ToggleFrame})
+    for (int i :
+         {ToggleBold, ToggleItalic, ToggleUnderline, ToggleStrikeout, ToggleShadow, ToggleFrame})
         style.Toggles[static_cast<std::size_t>(i)] = 1;
     RenderLoop(state, style);
 }

@@ -6,7 +6,8 @@
 
 // A push button painted in its background colour, which is its value. Setting
 // the colour raises nothing.
-class ColorButton : public QPushButton {
+class ColorButton : public QPushButton
+{
     Q_OBJECT
 public:
     explicit ColorButton(ColorRef color, QWidget* parent = nullptr);

@@ -17,7 +17,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr int VersionMajor = 21;
 constexpr int VersionMinor = 0;
 
@@ -45,7 +46,9 @@ QStringList ScreenFonts()
 
 QString VersionBanner()
 {
-    return QStringLiteral("Ver. %1.%2     ").arg(VersionMajor).arg(VersionMinor, 2, 10, QChar(u'0'));
+    return QStringLiteral("Ver. %1.%2     ")
+        .arg(VersionMajor)
+        .arg(VersionMinor, 2, 10, QChar(u'0'));
 }
 } // namespace
 
@@ -215,4 +218,3 @@ void Form1::RenderTextImage()
     LabelInfo->setText(renderer_.StatusText());
     emit Rendered();
 }
-

@@ -24,7 +24,8 @@ class QScrollBar;
 // The program's one window. The editing controls hold the style; every edit
 // raises its event at once, nested in whatever changed the control, and the
 // event re-renders the image.
-class Form1 : public QWidget {
+class Form1 : public QWidget
+{
     Q_OBJECT
 public:
     Form1(Dialogs& dialogs, QString commandLine, QWidget* parent = nullptr);
@@ -36,10 +37,10 @@ public:
     TextStyle CurrentStyle() const;
 
     // Programmatic changes, raising the events a user's edit would.
-    void SetText(const QString& text);          // Change of Text1
-    void SelectFont(const QString& name);       // Click of ComboFont1
-    void SetSizeText(const QString& text);      // Change of ComboFS1
-    void SelectSizeEntry(int index);            // Click of ComboFS1
+    void SetText(const QString& text);     // Change of Text1
+    void SelectFont(const QString& name);  // Click of ComboFont1
+    void SetSizeText(const QString& text); // Change of ComboFS1
+    void SelectSizeEntry(int index);       // Click of ComboFS1
 
     void RenderTextImage();
     void UpdateScrollBars();
@@ -49,10 +50,10 @@ public:
 
     // The controls, under the names the program's documents use. Control
     // arrays with gaps map an index to its element.
-    QMap<int, QLabel*> LabelVVer;  // 0: the top banner; 2: the panel's title strip
+    QMap<int, QLabel*> LabelVVer; // 0: the top banner; 2: the panel's title strip
     QLabel* LabelLnk;
     QMap<int, ImageButton*> ImageOp;
-    QMap<int, AndMaskShape*> ShapeCMask;  // 0 on the window, 2 in the panel
+    QMap<int, AndMaskShape*> ShapeCMask; // 0 on the window, 2 in the panel
     QPlainTextEdit* Text1;
     QComboBox* ComboFont1;
     std::array<QLabel*, 3> Label2;
@@ -64,7 +65,7 @@ public:
     QScrollBar* VScroll1;
     QScrollBar* HScroll1;
     QLabel* LabelInfo;
-    QFrame* PictureM0;  // the style-file panel PictureM(0)
+    QFrame* PictureM0; // the style-file panel PictureM(0)
     QLabel* LabelAlb;
     QListWidget* FileAlb;
     std::array<QPushButton*, 2> Command1;

@@ -8,7 +8,8 @@
 #include <QScreen>
 #include <cstdio>
 
-namespace {
+namespace
+{
 // The text after the program's path: the arguments joined by single blanks.
 QString CommandLineOf(const QStringList& arguments)
 {

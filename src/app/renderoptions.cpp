@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <array>
 
-namespace {
+namespace
+{
 struct ToggleFlag {
     const char* name;
     ToggleIndex index;
@@ -43,7 +44,10 @@ QString WithCrLf(QString text)
     return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
-ParsedArguments Fail(const QString& message) { return {std::nullopt, message}; }
+ParsedArguments Fail(const QString& message)
+{
+    return {std::nullopt, message};
+}
 } // namespace
 
 QString RenderUsage()
@@ -58,7 +62,8 @@ QString RenderUsage()
         "  --size TEXT          the size in points, read as the size field reads it (default 32)\n"
         "  --bold --italic --underline --strikeout --shadow --outline --vertical --frame\n"
         "                       the style toggles\n"
-        "  --text-color, --background-color, --shadow-color, --outline-color, --frame-color #RRGGBB\n"
+        "  --text-color, --background-color, --shadow-color, --outline-color, --frame-color "
+        "#RRGGBB\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
         "  -o FILE              the image file to write\n"
         "  --help               this text\n");
@@ -80,14 +85,16 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
             request.showHelp = true;
             return {request, {}};
         }
-        const auto toggle = std::find_if(ToggleFlags.begin(), ToggleFlags.end(),
-                                         [&](const ToggleFlag& t) { return flag == QLatin1String(t.name); });
+        const auto toggle =
+            std::find_if(ToggleFlags.begin(), ToggleFlags.end(),
+                         [&](const ToggleFlag& t) { return flag == QLatin1String(t.name); });
         if (toggle != ToggleFlags.end()) {
             request.style.Toggles[toggle->index] = 1;
             continue;
         }
-        const auto color = std::find_if(ColorFlags.begin(), ColorFlags.end(),
-                                        [&](const ColorFlag& c) { return flag == QLatin1String(c.name); });
+        const auto color =
+            std::find_if(ColorFlags.begin(), ColorFlags.end(),
+                         [&](const ColorFlag& c) { return flag == QLatin1String(c.name); });
         const bool takesValue = color != ColorFlags.end() || flag == u"--text" ||
                                 flag == u"--text-file" || flag == u"--font" || flag == u"--size" ||
                                 flag == u"--dpi" || flag == u"-o";
@@ -99,7 +106,8 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
         if (color != ColorFlags.end()) {
             const auto parsed = ParseColor(*argument);
             if (!parsed)
-                return Fail(QStringLiteral("%1 takes a colour as #RRGGBB, not \"%2\"").arg(flag, *argument));
+                return Fail(QStringLiteral("%1 takes a colour as #RRGGBB, not \"%2\"")
+                                .arg(flag, *argument));
             request.style.Colors[color->index] = *parsed;
         } else if (flag == u"--text") {
             request.style.Text = WithCrLf(*argument);
@@ -117,7 +125,8 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
             bool ok = false;
             const double dpi = argument->toDouble(&ok);
             if (!ok || !(dpi >= 1.0 && dpi <= 10000.0))
-                return Fail(QStringLiteral("--dpi takes a resolution from 1 to 10000, not \"%1\"").arg(*argument));
+                return Fail(QStringLiteral("--dpi takes a resolution from 1 to 10000, not \"%1\"")
+                                .arg(*argument));
             request.dotsPerInch = dpi;
         } else {
             request.outputPath = *argument;

@@ -15,7 +15,7 @@ struct RenderRequest {
 
 struct ParsedArguments {
     std::optional<RenderRequest> request;
-    QString error;  // set when request is empty
+    QString error; // set when request is empty
 };
 
 // Reads the arguments after the program's name. The style starts from the

@@ -8,7 +8,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 QByteArray FormatOf(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -40,7 +41,8 @@ QString WriteImage(const QImage& image, const QString& path, const QByteArray& f
 
 int RunRenderTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParsedArguments parsed = ParseRenderArguments(arguments, ResolvedFamily(DefaultUiFontName));
+    const ParsedArguments parsed =
+        ParseRenderArguments(arguments, ResolvedFamily(DefaultUiFontName));
     if (!parsed.request) {
         err << "quillo-render: " << parsed.error << "\n" << RenderUsage();
         return 2;

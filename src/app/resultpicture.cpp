@@ -1,7 +1,7 @@
 #include "app/resultpicture.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 ResultPicture::ResultPicture(const DrawingSurface& surface, QWidget* parent)
     : QWidget(parent), surface_(surface)

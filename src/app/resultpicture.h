@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // Picture1 on screen: shows the result surface's kept drawing at its own size.
-class ResultPicture : public QWidget {
+class ResultPicture : public QWidget
+{
     Q_OBJECT
 public:
     ResultPicture(const DrawingSurface& surface, QWidget* parent);

@@ -5,7 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 int signalPipe[2] = {-1, -1};
 
 extern "C" void WriteSignalByte(int)
@@ -27,7 +28,8 @@ ShutdownSignals::ShutdownSignals(std::function<void()> onSignal) : onSignal_(std
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
         onSignal_();
     });
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = WriteSignalByte;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

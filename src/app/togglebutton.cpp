@@ -23,7 +23,8 @@ void ToggleButton::ShowValue()
     // value 2 that only a style file sets.
     setChecked(value_ != 0);
     QPalette look = palette();
-    look.setColor(QPalette::Button, value_ != 0 ? QColor(0xA8, 0xB8, 0xA8) : QColor(0xEF, 0xEF, 0xEF));
+    look.setColor(QPalette::Button,
+                  value_ != 0 ? QColor(0xA8, 0xB8, 0xA8) : QColor(0xEF, 0xEF, 0xEF));
     look.setColor(QPalette::ButtonText, value_ == 2 ? QColor(Qt::gray) : QColor(Qt::black));
     setPalette(look);
 }

@@ -5,7 +5,8 @@
 // A check box drawn as a button that stays pressed while on. Its value is 0
 // (off), 1 (on) or 2 (greyed, only ever set from a style file). A click by the
 // user and any programmatic change of the value raise Click, once.
-class ToggleButton : public QPushButton {
+class ToggleButton : public QPushButton
+{
     Q_OBJECT
 public:
     explicit ToggleButton(QWidget* parent = nullptr);

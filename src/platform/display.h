@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 // Why the window system the program would use cannot be reached, or nothing
 // when it can. Checked before the toolkit starts, which would otherwise abort.

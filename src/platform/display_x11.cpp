@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace platform
+{
 
 std::optional<std::string> DisplayProblem()
 {

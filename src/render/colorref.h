@@ -12,11 +12,29 @@ constexpr ColorRef RgbColor(int red, int green, int blue)
     return static_cast<ColorRef>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
 
-constexpr int RedOf(ColorRef c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(ColorRef c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(ColorRef c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(ColorRef c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
-inline QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-inline ColorRef FromQColor(const QColor& c) { return RgbColor(c.red(), c.green(), c.blue()); }
+inline QColor ToQColor(ColorRef c)
+{
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+inline ColorRef FromQColor(const QColor& c)
+{
+    return RgbColor(c.red(), c.green(), c.blue());
+}
 // The opaque 0xAARRGGBB pixel value of QImage for a colour.
-inline QRgb ToOpaqueRgb(ColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+inline QRgb ToOpaqueRgb(ColorRef c)
+{
+    return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+}

@@ -5,7 +5,8 @@
 #include "numeric.h"
 #include "textblock.h"
 
-namespace {
+namespace
+{
 constexpr ColorRef White = RgbColor(255, 255, 255);
 
 // Copies the font name and size that Label1 accepted, so that every object of
@@ -16,7 +17,10 @@ void TakeFontFrom(const MeasuringLabel& label, DrawingSurface& surface)
     surface.Font().sizePt = label.Font().sizePt;
 }
 
-QString VerticalFontName(const TextStyle& style) { return u'@' + style.FontName; }
+QString VerticalFontName(const TextStyle& style)
+{
+    return u'@' + style.FontName;
+}
 } // namespace
 
 TextImageRenderer::TextImageRenderer(Resolution displayResolution)
@@ -82,7 +86,8 @@ QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
         Label1.SetFontName(VerticalFontName(style));
     const QSizeF block = Label1.SizeMm();
     const auto px = [this](double mm) {
-        return static_cast<int>(std::min<long long>(resolution.MmToPx(mm), ImageLimits::MaxPixels + 1));
+        return static_cast<int>(
+            std::min<long long>(resolution.MmToPx(mm), ImageLimits::MaxPixels + 1));
     };
     const QSize along(px(block.width() + italicAllowance_), px(block.height()));
     return style.IsVertical() ? along.transposed() : along;

@@ -15,7 +15,8 @@ enum class RenderOutcome {
 
 // The work objects of the window's renderers and the composer that layers
 // shadow, text, outline and frame into the result picture.
-class TextImageRenderer {
+class TextImageRenderer
+{
 public:
     explicit TextImageRenderer(Resolution displayResolution);
 
@@ -31,13 +32,13 @@ public:
     std::function<void()> endBusy = [] {};
 
     const Resolution resolution;
-    DrawingSurface Picture1;      // the result: shown, exported, copied, printed, handed off
-    DrawingSurface PictureOri;    // main layer: shadow and text
-    DrawingSurface PictureFuchi;  // outline layer: the silhouette of text and shadow
-    DrawingSurface PictureT;      // vertical surface, before the quarter turn
-    DrawingSurface Picture2;      // shadow layer
-    MeasuringLabel Label1;        // the size of the whole block
-    LineHeightLabel LabelHGet;    // the height of one line
+    DrawingSurface Picture1;     // the result: shown, exported, copied, printed, handed off
+    DrawingSurface PictureOri;   // main layer: shadow and text
+    DrawingSurface PictureFuchi; // outline layer: the silhouette of text and shadow
+    DrawingSurface PictureT;     // vertical surface, before the quarter turn
+    DrawingSurface Picture2;     // shadow layer
+    MeasuringLabel Label1;       // the size of the whole block
+    LineHeightLabel LabelHGet;   // the height of one line
 
 private:
     void RenderOutlineLayer(const TextStyle& style);

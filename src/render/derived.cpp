@@ -9,6 +9,12 @@ float ItalicAllowance(int lineHeight, bool italic)
     return static_cast<float>(lineHeight / 1000.0 * 264.584 * 0.25);
 }
 
-double ShadowOffset(int lineHeight) { return 0.05 * lineHeight; }
+double ShadowOffset(int lineHeight)
+{
+    return 0.05 * lineHeight;
+}
 
-int FrameCount(int lineHeight) { return static_cast<int>(WholeNumber(lineHeight * 0.025)); }
+int FrameCount(int lineHeight)
+{
+    return static_cast<int>(WholeNumber(lineHeight * 0.025));
+}

@@ -5,7 +5,8 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace
+{
 constexpr int Reach = 2;
 
 // x * a / 255 on each of the four 8-bit channels of a pixel at once.
@@ -36,8 +37,8 @@ void WidenedCoverage(const quint32* pixels, uchar* coverage, uchar* widened, int
     for (int x = 0; x < edge; ++x)
         widened[x] = windowMax(x);
     for (int x = Reach; x < n - Reach; ++x)
-        widened[x] = std::max({coverage[x - 2], coverage[x - 1], coverage[x], coverage[x + 1],
-                               coverage[x + 2]});
+        widened[x] = std::max(
+            {coverage[x - 2], coverage[x - 1], coverage[x], coverage[x + 1], coverage[x + 2]});
     for (int x = std::max(edge, n - Reach); x < n; ++x)
         widened[x] = windowMax(x);
 }
@@ -59,7 +60,8 @@ void StampOutline(const QImage& layer, QImage& target, const QColor& color)
     // The colour at every coverage, premultiplied as the target stores it.
     std::array<quint32, 256> tint{};
     for (int a = 0; a < 256; ++a)
-        tint[static_cast<std::size_t>(a)] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+        tint[static_cast<std::size_t>(a)] =
+            qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
 
     // Then down the columns, whole rows at a time so the reads run along
     // memory, blending each finished row over the target at once.
@@ -71,7 +73,8 @@ void StampOutline(const QImage& layer, QImage& target, const QColor& color)
         for (int r = first + 1; r <= last; ++r) {
             const uchar* row = across.data() + static_cast<std::size_t>(r) * w;
             for (int x = 0; x < w; ++x)
-                rim[static_cast<std::size_t>(x)] = std::max(rim[static_cast<std::size_t>(x)], row[x]);
+                rim[static_cast<std::size_t>(x)] =
+                    std::max(rim[static_cast<std::size_t>(x)], row[x]);
         }
         auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
         for (int x = 0; x < w; ++x) {

@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr QImage::Format SurfaceFormat = QImage::Format_ARGB32_Premultiplied;
 
 QImage NewImage(QSize size, QRgb fill)
@@ -92,8 +93,9 @@ void DrawingSurface::PrintBlock(const QString& text)
         if (top >= image_.height())
             break;
         if (layout.IsVertical())
-            DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)], layout.font,
-                             QPointF(textPosition_.x(), top), layout.lineHeight, layout.ascent);
+            DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)],
+                             layout.font, QPointF(textPosition_.x(), top), layout.lineHeight,
+                             layout.ascent);
         else
             painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
     }
@@ -122,7 +124,8 @@ void DrawingSurface::DrawBox(int x1, int y1, int x2, int y2, ColorRef color)
     painter.fillRect(x2, y1, 1, h, stored);
 }
 
-void DrawingSurface::BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw, int sh)
+void DrawingSurface::BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw,
+                               int sh)
 {
     QPainter painter(&image_);
     painter.drawImage(QRect(x, y, w, h), layer.image_, QRect(0, 0, sw, sh));
@@ -142,9 +145,11 @@ std::optional<ColorRef> DrawingSurface::ReadPixel(int x, int y) const
 {
     if (!image_.valid(x, y))
         return std::nullopt;
-    const QRgb p = image_.pixel(x, y);  // unpremultiplied
+    const QRgb p = image_.pixel(x, y); // unpremultiplied
     const int a = qAlpha(p);
-    const auto over = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    const auto over = [a](int top, int bottom) {
+        return (top * a + bottom * (255 - a) + 127) / 255;
+    };
     return RgbColor(over(qRed(p), RedOf(backColor_)), over(qGreen(p), GreenOf(backColor_)),
                     over(qBlue(p), BlueOf(backColor_)));
 }

@@ -19,7 +19,8 @@
 // instead of leaving a fringe of background colour there. Drawing in the
 // background colour on a layer erases, so such a pixel stays transparent, as
 // a pixel of exactly the background colour is in every composite.
-class DrawingSurface {
+class DrawingSurface
+{
 public:
     enum class Kind { Opaque, Layer };
 

@@ -10,13 +10,19 @@ void InstallFontSubstitutions()
     // family's names are given, since the platform lists fonts under the
     // name of the user's locale.
     const QStringList substitutions[][2] = {
-        {{QStringLiteral("ＭＳ Ｐゴシック")}, {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")}},
-        {{QStringLiteral("ＭＳ Ｐ明朝")}, {QStringLiteral("IPAPMincho"), QStringLiteral("IPA P明朝")}},
-        {{QStringLiteral("ＭＳ ゴシック")}, {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")}},
+        {{QStringLiteral("ＭＳ Ｐゴシック")},
+         {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")}},
+        {{QStringLiteral("ＭＳ Ｐ明朝")},
+         {QStringLiteral("IPAPMincho"), QStringLiteral("IPA P明朝")}},
+        {{QStringLiteral("ＭＳ ゴシック")},
+         {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")}},
         {{QStringLiteral("ＭＳ 明朝")}, {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝")}},
     };
     for (const auto& [windowsName, installed] : substitutions)
         QFont::insertSubstitutions(windowsName.front(), installed);
 }
 
-QString ResolvedFamily(const QString& fontName) { return QFontInfo(QFont(fontName)).family(); }
+QString ResolvedFamily(const QString& fontName)
+{
+    return QFontInfo(QFont(fontName)).family();
+}

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr double MaxPixelSize = 16384.0;
 
 int PixelSize(double sizePt, const Resolution& resolution)

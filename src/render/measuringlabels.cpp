@@ -55,4 +55,7 @@ void LineHeightLabel::SetFont(const QString& name, double sizePt)
         sizePt_ = sizePt;
 }
 
-int LineHeightLabel::HeightPx() const { return LineHeightOf(name_, sizePt_, resolution_); }
+int LineHeightLabel::HeightPx() const
+{
+    return LineHeightOf(name_, sizePt_, resolution_);
+}

@@ -9,7 +9,8 @@
 // Label1: a hidden label of automatic size whose width and height are those of
 // its caption laid out as a block in its font. The block is measured once per
 // change of caption or font, however often the size is read.
-class MeasuringLabel {
+class MeasuringLabel
+{
 public:
     explicit MeasuringLabel(Resolution resolution) : resolution_(resolution) {}
 
@@ -40,7 +41,8 @@ private:
 
 // LabelHGet: a one-line label in regular weight and upright style whose height
 // is the line height of a font.
-class LineHeightLabel {
+class LineHeightLabel
+{
 public:
     explicit LineHeightLabel(Resolution resolution) : resolution_(resolution) {}
 

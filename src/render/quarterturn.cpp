@@ -10,7 +10,8 @@ void RotateQuarterTurn(const QImage& source, QImage& target)
     // Only the part of the mapping that lands inside the target.
     const int width = std::min(sourceWidth, target.height());
     const int rowLimit = std::min(sourceHeight, target.width());
-    const int rowOffset = sourceHeight - rowLimit;  // source rows whose column lies past the right edge
+    const int rowOffset =
+        sourceHeight - rowLimit; // source rows whose column lies past the right edge
     const qsizetype sourceStride = source.bytesPerLine() / 4;
     const qsizetype targetStride = target.bytesPerLine() / 4;
     const auto* from = reinterpret_cast<const quint32*>(source.constBits());

@@ -7,7 +7,8 @@
 #include <list>
 #include <mutex>
 
-namespace {
+namespace
+{
 hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* userData)
 {
     const auto* raw = static_cast<const QRawFont*>(userData);
@@ -23,7 +24,10 @@ hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* userData)
                           [](void* data) { delete static_cast<QByteArray*>(data); });
 }
 
-QString CacheKey(const QFont& font) { return font.key() + QString::number(font.letterSpacing()); }
+QString CacheKey(const QFont& font)
+{
+    return font.key() + QString::number(font.letterSpacing());
+}
 
 constexpr std::size_t CacheSize = 8;
 } // namespace
@@ -39,7 +43,10 @@ ShapingFont::ShapingFont(const QFont& font) : raw_(QRawFont::fromFont(font))
     hb_font_set_scale(hbFont_, scale, scale);
 }
 
-ShapingFont::~ShapingFont() { hb_font_destroy(hbFont_); }
+ShapingFont::~ShapingFont()
+{
+    hb_font_destroy(hbFont_);
+}
 
 std::shared_ptr<const ShapingFont> ShapingFont::For(const QFont& font)
 {

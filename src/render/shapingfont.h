@@ -10,7 +10,8 @@ struct hb_font_t;
 // font file path is needed and Qt's own fonts and metrics stay in charge.
 // Building one copies tables, so fonts are cached; a render asks for the same
 // few fonts again and again.
-class ShapingFont {
+class ShapingFont
+{
 public:
     // The font of a QFont, from the cache.
     static std::shared_ptr<const ShapingFont> For(const QFont& font);

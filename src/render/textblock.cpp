@@ -11,9 +11,15 @@ QStringList SplitLines(const QString& text)
     return text.split(lineBreak);
 }
 
-bool IsVerticalFontName(const QString& name) { return name.startsWith(u'@'); }
+bool IsVerticalFontName(const QString& name)
+{
+    return name.startsWith(u'@');
+}
 
-QString BaseFontName(const QString& name) { return IsVerticalFontName(name) ? name.mid(1) : name; }
+QString BaseFontName(const QString& name)
+{
+    return IsVerticalFontName(name) ? name.mid(1) : name;
+}
 
 TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution)
 {
@@ -29,7 +35,8 @@ TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Res
     if (IsVerticalFontName(spec.name)) {
         layout.verticalLines.reserve(static_cast<std::size_t>(layout.lines.size()));
         for (const QString& line : std::as_const(layout.lines)) {
-            layout.verticalLines.push_back(LayOutVerticalLine(line, layout.font, layout.lineHeight));
+            layout.verticalLines.push_back(
+                LayOutVerticalLine(line, layout.font, layout.lineHeight));
             widest = std::max(widest, layout.verticalLines.back().advance);
         }
     } else {

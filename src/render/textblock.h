@@ -17,10 +17,10 @@
 struct TextBlockLayout {
     QFont font;
     QStringList lines;
-    std::vector<VerticalLine> verticalLines;  // one per line in the vertical variant, else empty
-    int lineHeight = 0;  // pixels from one line's top to the next
-    int ascent = 0;      // pixels from a line's top to its baseline
-    int width = 0;       // the widest line's advance in whole pixels, at least 1
+    std::vector<VerticalLine> verticalLines; // one per line in the vertical variant, else empty
+    int lineHeight = 0;                      // pixels from one line's top to the next
+    int ascent = 0;                          // pixels from a line's top to its baseline
+    int width = 0; // the widest line's advance in whole pixels, at least 1
 
     QSize SizePx() const { return {width, lineHeight * static_cast<int>(lines.size())}; }
     bool IsVertical() const { return !verticalLines.empty(); }
@@ -35,7 +35,8 @@ QString BaseFontName(const QString& name);
 // empty line, and a trailing break adds an empty last line.
 QStringList SplitLines(const QString& text);
 
-TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution);
+TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec,
+                            const Resolution& resolution);
 
 // The height of one line of the font in pixels, in regular weight and upright.
 int LineHeightOf(const QString& fontName, double sizePt, const Resolution& resolution);

@@ -27,9 +27,9 @@ enum ColorIndex : int {
 // The style that one render draws, as the editing controls hold it. Toggles are
 // 0 (off), 1 (on) or 2 (greyed, only ever read from a style file).
 struct TextStyle {
-    QString Text;          // lines separated by CR LF
+    QString Text; // lines separated by CR LF
     QString FontName;
-    QString FontSizeText;  // read through NumericValue
+    QString FontSizeText; // read through NumericValue
     std::array<int, 8> Toggles{};
     std::array<ColorRef, 5> Colors = InitialColors();
 

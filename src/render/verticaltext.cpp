@@ -9,7 +9,8 @@
 #include <memory>
 #include <unicode/uchar.h>
 
-namespace {
+namespace
+{
 enum class Orientation {
     Sideways,
     Upright,
@@ -187,8 +188,8 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
         // The column's frame turned a quarter turn counter-clockwise onto the
         // line: down the column is along the line, across it is up the line.
         painter.save();
-        painter.setTransform(QTransform(0, -1, 1, 0, origin.x() + run.start, origin.y() + lineHeight),
-                             true);
+        painter.setTransform(
+            QTransform(0, -1, 1, 0, origin.x() + run.start, origin.y() + lineHeight), true);
         painter.drawGlyphRun(QPointF(0, 0), run.glyphs);
         painter.restore();
     }

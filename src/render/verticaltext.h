@@ -21,10 +21,10 @@ class QPainter;
 // One stretch of a line in one orientation.
 struct VerticalRun {
     bool upright = false;
-    double start = 0;  // pen position along the line, pixels
+    double start = 0; // pen position along the line, pixels
     double advance = 0;
-    QString text;      // sideways runs are drawn as ordinary text
-    QGlyphRun glyphs;  // upright runs: positions in the column's own frame
+    QString text;     // sideways runs are drawn as ordinary text
+    QGlyphRun glyphs; // upright runs: positions in the column's own frame
 };
 
 struct VerticalLine {

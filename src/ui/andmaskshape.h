@@ -5,7 +5,8 @@
 // ShapeCMask: a rectangle drawn by combining every pixel under it, its
 // border included, with a colour by bitwise AND. It takes no mouse input: the
 // pointer over it is over whatever lies beneath.
-class AndMaskShape : public QWidget {
+class AndMaskShape : public QWidget
+{
     Q_OBJECT
 public:
     AndMaskShape(QColor color, QWidget* parent);

@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-namespace {
+namespace
+{
 const QColor BannerBack(0x40, 0x40, 0x40);
 const QColor BannerText(0xC0, 0xFF, 0xC0);
 const QColor PaleGreen(0xC0, 0xFF, 0xC0);
@@ -190,7 +191,8 @@ void Form1::CreateToolbar()
         {5, 6600, "説明書"},
     }};
     for (const ButtonPlace& place : buttons) {
-        auto* button = new ImageButton(ToolbarIcon(place.index), QString::fromUtf8(place.toolTip), this);
+        auto* button =
+            new ImageButton(ToolbarIcon(place.index), QString::fromUtf8(place.toolTip), this);
         button->move(Twips(place.left, 240, 0, 0).topLeft());
         ImageOp[place.index] = button;
     }
@@ -249,7 +251,8 @@ void Form1::SetStackingOrder()
     for (int i = 0; i <= 7; ++i)
         backToFront.append(Check2[static_cast<std::size_t>(i)]);
     backToFront.append({CommandCo1[0], ComboFS1, ComboFont1, Text1, PictureFrm, CommandCo1[1],
-                        CommandCo1[2], CommandCo1[3], CommandCo1[4], HScroll1, VScroll1, PictureM0});
+                        CommandCo1[2], CommandCo1[3], CommandCo1[4], HScroll1, VScroll1,
+                        PictureM0});
     for (QWidget* widget : backToFront)
         widget->raise();
     ImageOp[20]->raise();
@@ -271,4 +274,7 @@ void Form1::SetTabOrder()
     Text1->setFocus();
 }
 
-void Form1::MoveFilePanel() { PictureM0->move(0, 0); }
+void Form1::MoveFilePanel()
+{
+    PictureM0->move(0, 0);
+}

@@ -16,7 +16,10 @@ void Form1::ImageOp_MouseMove(int index)
     mask->show();
 }
 
-void Form1::HideHighlight() { ShapeCMask[HoverMaskIndex]->hide(); }
+void Form1::HideHighlight()
+{
+    ShapeCMask[HoverMaskIndex]->hide();
+}
 
 void Form1::ImageOp_Click(int index)
 {
@@ -38,11 +41,12 @@ void Form1::WatchMouseMoves()
 {
     for (auto it = ImageOp.cbegin(); it != ImageOp.cend(); ++it) {
         const int index = it.key();
-        connect(it.value(), &ImageButton::MouseMove, this, [this, index] { ImageOp_MouseMove(index); });
+        connect(it.value(), &ImageButton::MouseMove, this,
+                [this, index] { ImageOp_MouseMove(index); });
         connect(it.value(), &ImageButton::Click, this, [this, index] { ImageOp_Click(index); });
     }
-    highlightHiders_ = {this,       LabelVVer[0], LabelVVer[2], Text1,    Text1->viewport(),
-                        PictureFrm, viewportArea_, Picture1,    PictureM0};
+    highlightHiders_ = {this,       LabelVVer[0],  LabelVVer[2], Text1,    Text1->viewport(),
+                        PictureFrm, viewportArea_, Picture1,     PictureM0};
     for (QObject* object : std::as_const(highlightHiders_)) {
         auto* surface = static_cast<QWidget*>(object);
         surface->setMouseTracking(true);

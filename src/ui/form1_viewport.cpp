@@ -47,9 +47,15 @@ void Form1::UpdateScrollBars()
     fit(VScroll1, FitScrollBar(picture.height(), frame.height()));
 }
 
-void Form1::HScroll1_Change() { PlacePicture1({-double(HScroll1->value()), picture1PlaceMm_.y()}); }
+void Form1::HScroll1_Change()
+{
+    PlacePicture1({-double(HScroll1->value()), picture1PlaceMm_.y()});
+}
 
-void Form1::VScroll1_Change() { PlacePicture1({picture1PlaceMm_.x(), -double(VScroll1->value())}); }
+void Form1::VScroll1_Change()
+{
+    PlacePicture1({picture1PlaceMm_.x(), -double(VScroll1->value())});
+}
 
 QSize Form1::OuterSize() const
 {

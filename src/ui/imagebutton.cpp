@@ -19,7 +19,10 @@ void ImageButton::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
-void ImageButton::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void ImageButton::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -4,7 +4,8 @@
 
 // An ImageOp element: a picture with a tooltip that reports clicks and every
 // mouse move over it.
-class ImageButton : public QLabel {
+class ImageButton : public QLabel
+{
     Q_OBJECT
 public:
     ImageButton(const QPixmap& picture, const QString& toolTip, QWidget* parent);

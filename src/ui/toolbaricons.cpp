@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace
+{
 const QColor Banner(0x40, 0x40, 0x40);
 constexpr int Size = 48;
 
@@ -30,7 +31,10 @@ void Page(QPainter& p, QRectF r)
                              {r.right(), r.top() + fold}});
 }
 
-void NewIcon(QPainter& p) { Page(p, QRectF(12, 7, 24, 34)); }
+void NewIcon(QPainter& p)
+{
+    Page(p, QRectF(12, 7, 24, 34));
+}
 
 void OpenIcon(QPainter& p)
 {
@@ -153,16 +157,35 @@ QPixmap ToolbarIcon(int index)
     p.setPen(WhitePen(2.5));
     p.setBrush(Qt::NoBrush);
     switch (index) {
-    case 0: NewIcon(p); break;
-    case 1: PaintIcon(p); break;
-    case 2: PrintIcon(p); break;
-    case 3: CopyIcon(p); break;
-    case 4: HomePageIcon(p); break;
-    case 5: ManualIcon(p); break;
-    case 9: SaveIcon(p); break;
-    case 10: OpenIcon(p); break;
-    case 20: CloseIcon(p); break;
-    default: break;
+    case 0:
+        NewIcon(p);
+        break;
+    case 1:
+        PaintIcon(p);
+        break;
+    case 2:
+        PrintIcon(p);
+        break;
+    case 3:
+        CopyIcon(p);
+        break;
+    case 4:
+        HomePageIcon(p);
+        break;
+    case 5:
+        ManualIcon(p);
+        break;
+    case 9:
+        SaveIcon(p);
+        break;
+    case 10:
+        OpenIcon(p);
+        break;
+    case 20:
+        CloseIcon(p);
+        break;
+    default:
+        break;
     }
     return pixmap;
 }
@@ -170,9 +193,12 @@ QPixmap ToolbarIcon(int index)
 QPixmap ToggleGlyph(int toggle)
 {
     switch (toggle) {
-    case 0: return Glyph({9, 9}, QStringLiteral("B"), true, false, false);
-    case 1: return Glyph({13, 9}, QStringLiteral("I"), false, true, false);
-    default: return Glyph({9, 11}, QStringLiteral("U"), false, false, true);
+    case 0:
+        return Glyph({9, 9}, QStringLiteral("B"), true, false, false);
+    case 1:
+        return Glyph({13, 9}, QStringLiteral("I"), false, true, false);
+    default:
+        return Glyph({9, 11}, QStringLiteral("U"), false, false, true);
     }
 }
 

@@ -41,7 +41,9 @@ struct SizeCase {
     bool renders;
 };
 
-class SizeFieldTest : public Form1Test, public ::testing::WithParamInterface<SizeCase> {};
+class SizeFieldTest : public Form1Test, public ::testing::WithParamInterface<SizeCase>
+{
+};
 
 TEST_P(SizeFieldTest, RendersOnlySizesAbove7AndBelow401)
 {
@@ -92,7 +94,7 @@ TEST_F(Form1Test, ProgrammaticChangesRaiseEachEventOnce)
     EXPECT_EQ(form.ComboFS1->currentText(), "12");
     form.Check2[ToggleShadow]->SetValue(1);
     EXPECT_EQ(renders.size(), 5);
-    form.Check2[ToggleShadow]->SetValue(1);  // the value it has: no event
+    form.Check2[ToggleShadow]->SetValue(1); // the value it has: no event
     EXPECT_EQ(renders.size(), 5);
     form.Check2[ToggleFrame]->SetValue(2);
     EXPECT_EQ(renders.size(), 6);
@@ -141,7 +143,7 @@ TEST_F(Form1Test, TheColourDialogRemembersTheLastChosenColourForEveryButton)
     EXPECT_EQ(renders.size(), 1);
     QTest::mouseClick(form.CommandCo1[ColorFrame], Qt::LeftButton);
     EXPECT_EQ(dialogs.colorDialogInitials, (std::vector<ColorRef>{RgbColor(0, 0, 0), red}));
-    EXPECT_EQ(form.CommandCo1[ColorFrame]->Color(), red);  // cancelled: unchanged
+    EXPECT_EQ(form.CommandCo1[ColorFrame]->Color(), red); // cancelled: unchanged
 }
 
 TEST_F(Form1Test, ThePictureShowsTheRenderCentredInTheViewport)

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 struct ToolRun {
     int status;
     QString out;
@@ -22,7 +23,8 @@ ToolRun RunTool(const QStringList& arguments)
     return {status, out, err};
 }
 
-class RenderToolTest : public ::testing::Test {
+class RenderToolTest : public ::testing::Test
+{
 protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
@@ -32,7 +34,8 @@ protected:
 TEST_F(RenderToolTest, WritesEachFormatAndReportsTheSize)
 {
     for (const QString name : {"a.png", "b.JPG", "c.jpeg", "d.bmp"}) {
-        const ToolRun run = RunTool({"--text", "テスト\nline", "--shadow", "--frame", "-o", Path(name)});
+        const ToolRun run =
+            RunTool({"--text", "テスト\nline", "--shadow", "--frame", "-o", Path(name)});
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         QImageReader reader(Path(name));
         const QImage image = reader.read();
@@ -46,8 +49,8 @@ TEST_F(RenderToolTest, WritesEachFormatAndReportsTheSize)
 TEST_F(RenderToolTest, TheDefaultsAreTheWindowsFirstStart)
 {
     ASSERT_EQ(RunTool({"--text", "A", "-o", Path("a.png")}).status, 0);
-    ASSERT_EQ(RunTool({"--text", "A", "--size", "32", "--text-color", "#000000", "--background-color",
-                   "#FFFFFF", "-o", Path("b.png")})
+    ASSERT_EQ(RunTool({"--text", "A", "--size", "32", "--text-color", "#000000",
+                       "--background-color", "#FFFFFF", "-o", Path("b.png")})
                   .status,
               0);
     EXPECT_EQ(QImage(Path("a.png")), QImage(Path("b.png")));
@@ -85,7 +88,9 @@ struct BadArguments {
 };
 
 class RenderToolFailureTest : public RenderToolTest,
-                              public ::testing::WithParamInterface<BadArguments> {};
+                              public ::testing::WithParamInterface<BadArguments>
+{
+};
 
 TEST_P(RenderToolFailureTest, FailsWithAClearMessage)
 {
@@ -108,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"--text", "A", "-o", "TMP/a.gif"}, 2},
                       BadArguments{{"--text-file", "TMP/missing.txt", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text", "A", "-o", "TMP/no/such/folder/a.png"}, 1},
-                      BadArguments{{"--text", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                      BadArguments{{"--text",
+                                    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
                                     "--size", "400", "-o", "TMP/a.png"},
                                    1}));
 

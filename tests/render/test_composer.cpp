@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 constexpr ColorRef White = RgbColor(255, 255, 255);
 constexpr ColorRef Black = RgbColor(0, 0, 0);
 constexpr ColorRef Red = RgbColor(255, 0, 0);
@@ -35,7 +36,10 @@ Rendered Render(const TextStyle& style)
             renderer.LabelHGet.HeightPx()};
 }
 
-bool NotWhite(QRgb p) { return !IsColor(p, 255, 255, 255); }
+bool NotWhite(QRgb p)
+{
+    return !IsColor(p, 255, 255, 255);
+}
 } // namespace
 
 TEST(Composer, PlainTextIsTheBlockSizeInTextColourOnBackground)
@@ -45,7 +49,9 @@ TEST(Composer, PlainTextIsTheBlockSizeInTextColourOnBackground)
     EXPECT_EQ(r.block.height(), 3 * r.lineHeight);
     // Black glyphs, white elsewhere, and only greys between (antialiasing).
     EXPECT_GT(CountPixels(r.image, [](QRgb p) { return IsColor(p, 0, 0, 0); }), 50);
-    EXPECT_EQ(CountPixels(r.image, [](QRgb p) { return qRed(p) != qGreen(p) || qGreen(p) != qBlue(p); }), 0);
+    EXPECT_EQ(
+        CountPixels(r.image, [](QRgb p) { return qRed(p) != qGreen(p) || qGreen(p) != qBlue(p); }),
+        0);
     EXPECT_EQ(r.status, FormatTenths(r.image.width() * 25.4 / 96) + " x " +
                             FormatTenths(r.image.height() * 25.4 / 96) + " mm");
 }
@@ -133,7 +139,9 @@ struct FrameCase {
     const char* size;
 };
 
-class FrameTest : public ::testing::TestWithParam<FrameCase> {};
+class FrameTest : public ::testing::TestWithParam<FrameCase>
+{
+};
 
 TEST_P(FrameTest, FrameIsBPlusOnePixelsThickAlongEveryEdge)
 {
@@ -179,10 +187,10 @@ TEST(Composer, TextInTheBackgroundColourVanishesWhileTheFrameStays)
     style.Colors[ColorText] = White;
     style.Toggles[ToggleFrame] = 1;
     const Rendered r = Render(style);
-    EXPECT_EQ(CountPixels(r.image, [](QRgb p) {
-                  return !IsColor(p, 255, 255, 255) && !IsColor(p, 255, 0, 0);
-              }),
-              0);
+    EXPECT_EQ(
+        CountPixels(r.image,
+                    [](QRgb p) { return !IsColor(p, 255, 255, 255) && !IsColor(p, 255, 0, 0); }),
+        0);
 }
 
 TEST(Composer, ShadowInTheBackgroundColourShowsNothing)
@@ -217,8 +225,8 @@ TEST(Composer, ARefusedFontSizeKeepsThePreviousOne)
     TextImageRenderer renderer(Resolution{96});
     renderer.RenderTextImage(Style(QStringLiteral("A"), QStringLiteral("20")));
     const QSize at20 = renderer.Picture1.InnerSizePx();
-    for (const QString& refused : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("abc"),
-                                   QString(400, u'9')}) {
+    for (const QString& refused :
+         {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("abc"), QString(400, u'9')}) {
         renderer.RenderTextImage(Style(QStringLiteral("A"), refused));
         EXPECT_EQ(renderer.Picture1.InnerSizePx(), at20) << refused.toStdString();
     }

@@ -9,7 +9,9 @@ struct NumericCase {
     double value;
 };
 
-class NumericValueTest : public ::testing::TestWithParam<NumericCase> {};
+class NumericValueTest : public ::testing::TestWithParam<NumericCase>
+{
+};
 
 TEST_P(NumericValueTest, ReadsTheLeadingNumber)
 {
@@ -55,7 +57,9 @@ struct LineHeightCase {
     int frameCount;
 };
 
-class FrameCountTest : public ::testing::TestWithParam<LineHeightCase> {};
+class FrameCountTest : public ::testing::TestWithParam<LineHeightCase>
+{
+};
 
 TEST_P(FrameCountTest, RoundsHalvesToEven)
 {

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 constexpr ColorRef Red = RgbColor(255, 0, 0);
 constexpr ColorRef Blue = RgbColor(0, 0, 255);
 constexpr ColorRef Green = RgbColor(0, 255, 0);
@@ -33,10 +34,22 @@ Rendered Render(const TextStyle& style)
     return {renderer.Picture1.Image().copy(), renderer.LabelHGet.HeightPx()};
 }
 
-bool Ink(QRgb p) { return qGray(p) < 128; }
-bool TextInk(QRgb p) { return qBlue(p) > 128 && qRed(p) < 128 && qGreen(p) < 128; }
-bool ShadowInk(QRgb p) { return qRed(p) > 128 && qBlue(p) < 128 && qGreen(p) < 128; }
-bool RimInk(QRgb p) { return qGreen(p) > 128 && qRed(p) < 128 && qBlue(p) < 128; }
+bool Ink(QRgb p)
+{
+    return qGray(p) < 128;
+}
+bool TextInk(QRgb p)
+{
+    return qBlue(p) > 128 && qRed(p) < 128 && qGreen(p) < 128;
+}
+bool ShadowInk(QRgb p)
+{
+    return qRed(p) > 128 && qBlue(p) < 128 && qGreen(p) < 128;
+}
+bool RimInk(QRgb p)
+{
+    return qGreen(p) > 128 && qRed(p) < 128 && qBlue(p) < 128;
+}
 
 // The ink of an image cut to its bounding box, as a mask.
 QImage InkMask(const QImage& image)
@@ -211,13 +224,14 @@ TEST(Outline, GreyedOutlineRunsNoRimAndSuppressesTheFrame)
 TEST(Vertical, TheFirstLineIsTheRightmostColumnAndItalicLengthensColumns)
 {
     TextStyle style = Style(QStringLiteral("一二三四\r\n五"));
-    style.Toggles[ToggleVertical] = 2;  // greyed still means vertical
+    style.Toggles[ToggleVertical] = 2; // greyed still means vertical
     const Rendered r = Render(style);
     EXPECT_EQ(r.image.width(), 2 * r.lineHeight);
-    const QRect right = BoundingBox(r.image.copy(r.lineHeight, 0, r.lineHeight, r.image.height()), Ink);
+    const QRect right =
+        BoundingBox(r.image.copy(r.lineHeight, 0, r.lineHeight, r.image.height()), Ink);
     const QRect left = BoundingBox(r.image.copy(0, 0, r.lineHeight, r.image.height()), Ink);
     EXPECT_GT(right.height(), 3 * left.height());
-    EXPECT_LT(left.top(), r.lineHeight / 2);  // both start at the top
+    EXPECT_LT(left.top(), r.lineHeight / 2); // both start at the top
 
     style.Toggles[ToggleItalic] = 1;
     const Rendered italic = Render(style);
@@ -258,7 +272,8 @@ TEST(Vertical, OutlineShadowAndTextTurnAlikeAndKeepTheOutlineRenderersSize)
     EXPECT_TRUE(BoundingBox(outlined.image, RimInk).contains(body));
 }
 
-namespace {
+namespace
+{
 QImage RenderedAt60(const QString& text, bool vertical)
 {
     TextStyle style = Style(text, QStringLiteral("60"));
@@ -266,7 +281,10 @@ QImage RenderedAt60(const QString& text, bool vertical)
     return Render(style).image;
 }
 
-QImage InkOf(const QString& text, bool vertical) { return InkMask(RenderedAt60(text, vertical)); }
+QImage InkOf(const QString& text, bool vertical)
+{
+    return InkMask(RenderedAt60(text, vertical));
+}
 } // namespace
 
 TEST(Vertical, KanaAndKanjiStandUpright)

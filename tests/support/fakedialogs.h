@@ -6,7 +6,8 @@
 #include <vector>
 
 // Answers the window's dialogs from a queue and records how each was opened.
-class FakeDialogs : public Dialogs {
+class FakeDialogs : public Dialogs
+{
 public:
     std::deque<std::optional<ColorRef>> colorAnswers;
     std::vector<ColorRef> colorDialogInitials;

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 // The window after its start-up sequence, with dialogs that tests answer.
-class Form1Test : public ::testing::Test {
+class Form1Test : public ::testing::Test
+{
 protected:
     Form1Test() { form.Load(); }
 

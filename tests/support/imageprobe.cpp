@@ -24,4 +24,7 @@ bool IsColor(QRgb pixel, int red, int green, int blue)
     return qRed(pixel) == red && qGreen(pixel) == green && qBlue(pixel) == blue;
 }
 
-int Darkness(QRgb pixel) { return 255 - qGray(pixel); }
+int Darkness(QRgb pixel)
+{
+    return 255 - qGray(pixel);
+}

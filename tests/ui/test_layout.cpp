@@ -8,8 +8,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-namespace {
-class LayoutTest : public Form1Test {
+namespace
+{
+class LayoutTest : public Form1Test
+{
 protected:
     LayoutTest()
     {
@@ -26,8 +28,9 @@ protected:
 
     QList<QRect> Geometries() const
     {
-        return {form.PictureFrm->geometry(), form.VScroll1->geometry(), form.HScroll1->geometry(),
-                form.LabelInfo->geometry(), form.LabelVVer[0]->geometry(), form.LabelLnk->geometry()};
+        return {form.PictureFrm->geometry(),   form.VScroll1->geometry(),
+                form.HScroll1->geometry(),     form.LabelInfo->geometry(),
+                form.LabelVVer[0]->geometry(), form.LabelLnk->geometry()};
     }
 };
 } // namespace
@@ -74,7 +77,9 @@ struct ScrollCase {
     int value;
 };
 
-class ScrollFitTest : public ::testing::TestWithParam<ScrollCase> {};
+class ScrollFitTest : public ::testing::TestWithParam<ScrollCase>
+{
+};
 
 TEST_P(ScrollFitTest, MaximumAndMiddle)
 {
@@ -87,9 +92,10 @@ TEST_P(ScrollFitTest, MaximumAndMiddle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Differences, ScrollFitTest,
-                         ::testing::Values(ScrollCase{10.5, true, 10, 5}, ScrollCase{11.5, true, 12, 6},
-                                           ScrollCase{7, true, 7, 3}, ScrollCase{0.4, true, 0, 0},
-                                           ScrollCase{0, false, 0, 0}, ScrollCase{-3, false, 0, 0},
+                         ::testing::Values(ScrollCase{10.5, true, 10, 5},
+                                           ScrollCase{11.5, true, 12, 6}, ScrollCase{7, true, 7, 3},
+                                           ScrollCase{0.4, true, 0, 0}, ScrollCase{0, false, 0, 0},
+                                           ScrollCase{-3, false, 0, 0},
                                            ScrollCase{1e9, true, 32767, 16383}));
 
 TEST_F(LayoutTest, ALargeImageCentresTheBarsAndASmallOneDisablesThemKeepingTheirValues)
@@ -150,7 +156,7 @@ TEST_F(LayoutTest, AClickHidesTheHighlightBeforeItsCommand)
 TEST_F(LayoutTest, ThePanelsCloseButtonUsesTheRectangleInsideThePanel)
 {
     form.PictureM0->show();
-    QTest::mouseMove(form.ImageOp[0], QPoint(10, 10));  // covered by the panel now
+    QTest::mouseMove(form.ImageOp[0], QPoint(10, 10)); // covered by the panel now
     QTest::mouseMove(form.ImageOp[4], QPoint(10, 10));
     const QRect toolbarMask = form.ShapeCMask[0]->geometry();
     QTest::mouseMove(form.ImageOp[20], QPoint(10, 10));
@@ -158,7 +164,7 @@ TEST_F(LayoutTest, ThePanelsCloseButtonUsesTheRectangleInsideThePanel)
     EXPECT_TRUE(form.ShapeCMask[2]->isVisible());
     EXPECT_EQ(form.ShapeCMask[2]->geometry(), form.ImageOp[20]->geometry());
     EXPECT_EQ(form.ShapeCMask[0]->geometry(), toolbarMask);
-    QTest::mouseMove(form.PictureM0, QPoint(260, 200));  // between the buttons
+    QTest::mouseMove(form.PictureM0, QPoint(260, 200)); // between the buttons
     EXPECT_FALSE(form.ShapeCMask[2]->isVisible());
     QTest::mouseClick(form.ImageOp[20], Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(form.PictureM0->isVisible());

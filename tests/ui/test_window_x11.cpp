@@ -5,7 +5,8 @@
 #include <QScreen>
 #include <QTest>
 
-namespace {
+namespace
+{
 QImage GrabWindow(const QWidget& window)
 {
     QCoreApplication::processEvents();
