@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+    libfontconfig-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )

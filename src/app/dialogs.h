@@ -2,16 +2,20 @@
 
 #include "render/colorref.h"
 
+#include <QString>
 #include <optional>
 
 class QWidget;
 
 // The modal dialogs of the window, behind one interface so that tests can
-// answer them. A dialog the user cancels answers nothing.
-class Dialogs
-{
+// answer them. A dialog the user cancels answers nothing (or false).
+class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
     virtual std::optional<ColorRef> ChooseColor(QWidget* parent, ColorRef initial) = 0;
+    // A question with Yes and No and the exclamation icon; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& title) = 0;
+    // A failure, with the critical icon and an OK button.
+    virtual void ShowFailure(QWidget* parent, const QString& text, const QString& title) = 0;
 };

@@ -52,8 +52,9 @@ QString VersionBanner()
 }
 } // namespace
 
-Form1::Form1(Dialogs& dialogs, QString commandLine, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), commandLine_(std::move(commandLine)),
+Form1::Form1(Dialogs& dialogs, FolderPlaces places, QString commandLine, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), places_(std::move(places)),
+      commandLine_(std::move(commandLine)),
       renderer_(ScreenResolution())
 {
     renderer_.beginBusy = [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
@@ -61,6 +62,7 @@ Form1::Form1(Dialogs& dialogs, QString commandLine, QWidget* parent)
     CreateControls();
     ConnectEvents();
     WatchMouseMoves();
+    ConnectFilePanel();
     SetTabOrder();
 }
 
@@ -91,13 +93,13 @@ void Form1::Load()
     SelectSizeEntry(23);
     LabelVVer[0]->setText(VersionBanner());
     MoveFilePanel();
-    ReadStyleFile(userFolder_ + QStringLiteral("/quillo.ini"));
+    ReadStyleFile(UserFolder + QStringLiteral("/quillo.ini"));
     ApplyCallerMode();
 }
 
 void Form1::QueryUnload()
 {
-    WriteStyleFile(userFolder_ + QStringLiteral("/quillo.ini"));
+    WriteAutosaveFile();
     HandOffToCaller();
 }
 
@@ -160,6 +162,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
         HideHighlight();
+    if (FilePanelEvent(watched, event))
+        return true;
     // Enter renders before the line break goes in; the change that follows
     // renders again.
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
@@ -209,6 +213,10 @@ void Form1::CommandCo1_Click(int index)
 
 void Form1::RenderTextImage()
 {
+    if (batchDepth_ > 0) {
+        renderPending_ = true;
+        return;
+    }
     if (renderer_.RenderTextImage(CurrentStyle()) == RenderOutcome::TooLarge) {
         LabelInfo->setText(TextImageRenderer::TooLargeText());
         return;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/colorbutton.h"
+#include "app/folders.h"
 #include "app/resultpicture.h"
 #include "app/togglebutton.h"
 #include "render/composer.h"
+#include "stylefile/stylefile.h"
 #include "ui/andmaskshape.h"
 #include "ui/imagebutton.h"
 
@@ -28,7 +30,7 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    Form1(Dialogs& dialogs, QString commandLine, QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, FolderPlaces places, QString commandLine, QWidget* parent = nullptr);
 
     // The start-up sequence, run once before the window is first shown.
     void Load();
@@ -44,6 +46,21 @@ public:
 
     void RenderTextImage();
     void UpdateScrollBars();
+
+    // Loads a style file into the controls; a path that names no ordinary
+    // file changes nothing. The controls' events run as each value arrives,
+    // but the image is rendered once, at the end.
+    void ReadStyleFile(const QString& path);
+    // Writes the current style; returns what went wrong, or an empty string.
+    // *lossy tells whether characters were replaced by "?".
+    QString WriteStyleFile(const QString& path, bool* lossy = nullptr) const;
+
+    // Opens the style-file panel: 9 in save mode, 10 in open mode.
+    void ShowFilePanel(int index);
+    void Command1_Click(int index);
+
+    QString UserFolder;
+    QString DataFolder;
 
     // The outer size the layout's limits apply to.
     QSize OuterSize() const;
@@ -116,15 +133,32 @@ private:
     // Centres a picture of this size in the viewport, in millimetres.
     void CentrePicture1(QSizeF pictureMm);
 
-    // Steps whose work is not built yet; they keep their places in the sequences.
-    void ResolveFolders() {}
+    void ResolveFolders();
     void MoveFilePanel();
-    void ReadStyleFile(const QString&) {}
-    void WriteStyleFile(const QString&) {}
+    StyleFileFields StyleFields() const;
+    void WriteAutosaveFile();
+    void ConnectFilePanel();
+    void FileAlb_Click();
+    // The name box's focus and key events; true when the event is used up.
+    bool FilePanelEvent(QObject* watched, QEvent* event);
+    void RefreshFileList();
+    void OpenNamedStyle(const QString& name);
+    void SaveNamedStyle();
+    void DeleteNamedStyle();
+    QString PathInDataFolder(const QString& name) const { return DataFolder + u'/' + name; }
+
+    // Steps whose work is not built yet; they keep their places in the sequences.
     void ApplyCallerMode() {}
     void HandOffToCaller() {}
 
+    // While a style file is read, renders and scroll-bar refreshes wait for its end.
+    class RenderBatch;
+    int batchDepth_ = 0;
+    bool renderPending_ = false;
+    bool scrollPending_ = false;
+
     Dialogs& dialogs_;
+    const FolderPlaces places_;
     const QString commandLine_;
     TextImageRenderer renderer_;
     QWidget* viewportArea_;
@@ -132,6 +166,5 @@ private:
     QList<QObject*> highlightHiders_;
     QPointF picture1PlaceMm_;
     ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
-    QString userFolder_;
     bool shutDownDone_ = false;
 };

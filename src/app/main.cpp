@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     QtDialogs dialogs;
-    Form1 form(dialogs, CommandLineOf(QApplication::arguments()));
+    Form1 form(dialogs, FolderPlaces::OfThisProcess(), CommandLineOf(QApplication::arguments()));
     form.Load();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());

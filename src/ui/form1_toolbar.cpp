@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -28,6 +29,15 @@ void Form1::ImageOp_Click(int index)
     case 0:
         SetText(QString());
         QApplication::beep();
+        break;
+    case 9:
+        // The name on offer: the text without its line breaks, cut to 8 characters.
+        if (TextAlb->text().isEmpty())
+            TextAlb->setText(CurrentStyle().Text.remove(QStringLiteral("\r\n")).left(8));
+        ShowFilePanel(9);
+        break;
+    case 10:
+        ShowFilePanel(10);
         break;
     case 20:
         PictureM0->hide();

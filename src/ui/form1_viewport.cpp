@@ -33,6 +33,10 @@ void Form1::CentrePicture1(QSizeF pictureMm)
 
 void Form1::UpdateScrollBars()
 {
+    if (batchDepth_ > 0) {
+        scrollPending_ = true;
+        return;
+    }
     const QSizeF frame = ViewportInnerSizeMm();
     const QSizeF picture = renderer_.Picture1.SizeMm();
     const auto fit = [](QScrollBar* bar, ScrollFit wanted) {

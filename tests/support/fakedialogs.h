@@ -2,23 +2,43 @@
 
 #include "app/dialogs.h"
 
+#include <QStringList>
 #include <deque>
 #include <vector>
 
-// Answers the window's dialogs from a queue and records how each was opened.
-class FakeDialogs : public Dialogs
-{
+// Answers the window's dialogs from queues and records what each showed.
+class FakeDialogs : public Dialogs {
 public:
     std::deque<std::optional<ColorRef>> colorAnswers;
     std::vector<ColorRef> colorDialogInitials;
+    std::deque<bool> yesNoAnswers;  // No when empty
+    QStringList questions;          // "title: text"
+    QStringList failures;           // "title: text"
 
     std::optional<ColorRef> ChooseColor(QWidget*, ColorRef initial) override
     {
         colorDialogInitials.push_back(initial);
-        if (colorAnswers.empty())
+        return Take(colorAnswers).value_or(std::nullopt);
+    }
+
+    bool AskYesNo(QWidget*, const QString& text, const QString& title) override
+    {
+        questions << title + QStringLiteral(": ") + text;
+        return Take(yesNoAnswers).value_or(false);
+    }
+
+    void ShowFailure(QWidget*, const QString& text, const QString& title) override
+    {
+        failures << title + QStringLiteral(": ") + text;
+    }
+
+private:
+    template <typename T> static std::optional<T> Take(std::deque<T>& answers)
+    {
+        if (answers.empty())
             return std::nullopt;
-        const auto answer = colorAnswers.front();
-        colorAnswers.pop_front();
+        T answer = answers.front();
+        answers.pop_front();
         return answer;
     }
 };

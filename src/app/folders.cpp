@@ -1,0 +1,72 @@
+#include "app/folders.h"
+
+#include "stylefile/codepage932.h"
+#include "stylefile/itemreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace {
+// kespath.txt needs one short line; more is not read.
+constexpr qint64 MaxKespathBytes = 64 * 1024;
+
+QString BaseFolder(const QString& root)
+{
+    QFile kespath(root + QStringLiteral("kespath.txt"));
+    if (!QFileInfo(kespath).isFile() || !kespath.open(QIODevice::ReadOnly))
+        return root;
+    const std::optional<QString> item = ItemReader(DecodeCp932(kespath.read(MaxKespathBytes))).Next();
+    if (!item || item->isEmpty() || !QFileInfo::exists(*item))
+        return root;
+    // Used as it stands: a base folder is meant to end with "/", as the root does.
+    return *item;
+}
+
+bool IsUsableFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.isWritable();
+}
+
+QString CreatedFolder(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        QDir().mkdir(path);
+    return path;
+}
+} // namespace
+
+FolderPlaces FolderPlaces::OfThisProcess()
+{
+    FolderPlaces places;
+    places.programFolder = QCoreApplication::applicationDirPath();
+    places.root = QStorageInfo(places.programFolder).rootPath();
+    if (!places.root.endsWith(u'/'))
+        places.root += u'/';
+    places.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    places.dataHomeFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return places;
+}
+
+Folders ResolveFolders(const FolderPlaces& places)
+{
+    Folders folders;
+    const QString base = BaseFolder(places.root);
+    folders.UserFolder = places.appDataFolder + u'/' + QFileInfo(places.programFolder).fileName();
+    if (!QFileInfo::exists(folders.UserFolder) && !QDir().mkpath(folders.UserFolder))
+        folders.problems << QStringLiteral("cannot create the user folder %1").arg(folders.UserFolder);
+
+    folders.DataFolder = CreatedFolder(base + QStringLiteral("Quillo_Data"));
+    if (!IsUsableFolder(folders.DataFolder)) {
+        const QString fallback = places.dataHomeFolder + QStringLiteral("/Quillo_Data");
+        folders.problems << QStringLiteral("cannot create or write the data folder %1; using %2")
+                                .arg(folders.DataFolder, fallback);
+        QDir().mkpath(fallback);
+        folders.DataFolder = fallback;
+    }
+    return folders;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program looks for its folders. Tests give temporary places.
+struct FolderPlaces {
+    QString programFolder;   // the folder of the executable, no trailing "/"
+    QString root;            // the mount point of the program folder's file system, ending in "/"
+    QString appDataFolder;   // the user's application-data folder ($XDG_CONFIG_HOME)
+    QString dataHomeFolder;  // the user's data folder ($XDG_DATA_HOME), for the fallback
+
+    static FolderPlaces OfThisProcess();
+};
+
+struct Folders {
+    QString UserFolder;  // per user: the autosave file, the hand-off images
+    QString DataFolder;  // the named styles; no trailing "/"
+    // What did not go as planned, for one line each on stderr.
+    QStringList problems;
+};
+
+// The folder steps of start-up: the base folder (the root, or the first item
+// of kespath.txt in the root when it names something that exists), the user
+// folder, and the data folder, each created when missing. A data folder that
+// cannot be created or written falls back to one in the user's data folder.
+Folders ResolveFolders(const FolderPlaces& places);

@@ -1,0 +1,30 @@
+#include "stylefile/fontchoice.h"
+
+#include "render/fontaliases.h"
+#include "render/numeric.h"
+
+#include <cmath>
+
+std::optional<int> ChooseFontEntry(const QString& fontLine, const QStringList& entries)
+{
+    if (fontLine.contains(QStringLiteral("メイリオ"))) {
+        const qsizetype index = entries.lastIndexOf(fontLine);
+        return index >= 0 ? std::optional<int>(static_cast<int>(index)) : std::nullopt;
+    }
+    if (fontLine.size() > 4) {
+        if (const qsizetype index = entries.indexOf(fontLine); index >= 0)
+            return static_cast<int>(index);
+        for (const QString& alias : FamilyNamesOf(fontLine)) {
+            if (const qsizetype index = entries.indexOf(alias); index >= 0)
+                return static_cast<int>(index);
+        }
+        return std::nullopt;
+    }
+    const double value = NumericValue(fontLine);
+    if (!(value < static_cast<double>(entries.size())))
+        return std::nullopt;
+    const double index = WholeNumber(value);
+    if (index < 0 || index >= static_cast<double>(entries.size()))
+        return std::nullopt;
+    return static_cast<int>(index);
+}
