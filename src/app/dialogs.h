@@ -9,7 +9,8 @@ class QWidget;
 
 // The modal dialogs of the window, behind one interface so that tests can
 // answer them. A dialog the user cancels answers nothing (or false).
-class Dialogs {
+class Dialogs
+{
 public:
     virtual ~Dialogs() = default;
 

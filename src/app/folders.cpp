@@ -10,7 +10,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
-namespace {
+namespace
+{
 // kespath.txt needs one short line; more is not read.
 constexpr qint64 MaxKespathBytes = 64 * 1024;
 
@@ -19,7 +20,8 @@ QString BaseFolder(const QString& root)
     QFile kespath(root + QStringLiteral("kespath.txt"));
     if (!QFileInfo(kespath).isFile() || !kespath.open(QIODevice::ReadOnly))
         return root;
-    const std::optional<QString> item = ItemReader(DecodeCp932(kespath.read(MaxKespathBytes))).Next();
+    const std::optional<QString> item =
+        ItemReader(DecodeCp932(kespath.read(MaxKespathBytes))).Next();
     if (!item || item->isEmpty() || !QFileInfo::exists(*item))
         return root;
     // Used as it stands: a base folder is meant to end with "/", as the root does.
@@ -58,7 +60,8 @@ Folders ResolveFolders(const FolderPlaces& places)
     const QString base = BaseFolder(places.root);
     folders.UserFolder = places.appDataFolder + u'/' + QFileInfo(places.programFolder).fileName();
     if (!QFileInfo::exists(folders.UserFolder) && !QDir().mkpath(folders.UserFolder))
-        folders.problems << QStringLiteral("cannot create the user folder %1").arg(folders.UserFolder);
+        folders.problems
+            << QStringLiteral("cannot create the user folder %1").arg(folders.UserFolder);
 
     folders.DataFolder = CreatedFolder(base + QStringLiteral("Quillo_Data"));
     if (!IsUsableFolder(folders.DataFolder)) {

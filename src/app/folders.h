@@ -5,17 +5,17 @@
 
 // Where the program looks for its folders. Tests give temporary places.
 struct FolderPlaces {
-    QString programFolder;   // the folder of the executable, no trailing "/"
-    QString root;            // the mount point of the program folder's file system, ending in "/"
-    QString appDataFolder;   // the user's application-data folder ($XDG_CONFIG_HOME)
-    QString dataHomeFolder;  // the user's data folder ($XDG_DATA_HOME), for the fallback
+    QString programFolder;  // the folder of the executable, no trailing "/"
+    QString root;           // the mount point of the program folder's file system, ending in "/"
+    QString appDataFolder;  // the user's application-data folder ($XDG_CONFIG_HOME)
+    QString dataHomeFolder; // the user's data folder ($XDG_DATA_HOME), for the fallback
 
     static FolderPlaces OfThisProcess();
 };
 
 struct Folders {
-    QString UserFolder;  // per user: the autosave file, the hand-off images
-    QString DataFolder;  // the named styles; no trailing "/"
+    QString UserFolder; // per user: the autosave file, the hand-off images
+    QString DataFolder; // the named styles; no trailing "/"
     // What did not go as planned, for one line each on stderr.
     QStringList problems;
 };

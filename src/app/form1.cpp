@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -28,22 +27,6 @@ Resolution ScreenResolution()
     return Resolution{screen ? screen->logicalDotsPerInchX() : 96.0};
 }
 
-// The screen's fonts, each family once, sorted without regard to case as the
-// list control sorts its entries.
-QStringList ScreenFonts()
-{
-    QStringList families;
-    for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family))
-            families.append(family);
-    }
-    families.removeDuplicates();
-    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return families;
-}
-
 QString VersionBanner()
 {
     return QStringLiteral("Ver. %1.%2     ")
@@ -54,8 +37,7 @@ QString VersionBanner()
 
 Form1::Form1(Dialogs& dialogs, FolderPlaces places, QString commandLine, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), places_(std::move(places)),
-      commandLine_(std::move(commandLine)),
-      renderer_(ScreenResolution())
+      commandLine_(std::move(commandLine)), renderer_(ScreenResolution())
 {
     renderer_.beginBusy = [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
     renderer_.endBusy = [] { QGuiApplication::restoreOverrideCursor(); };
@@ -86,7 +68,7 @@ void Form1::ConnectEvents()
 void Form1::Load()
 {
     ResolveFolders();
-    ComboFont1->addItems(ScreenFonts());
+    ComboFont1->addItems(ScreenFontFamilies());
     SelectFont(ResolvedFamily(Text1->font().family()));
     for (int size = 9; size <= 50; ++size)
         ComboFS1->addItem(QString::number(size));

@@ -15,7 +15,8 @@
 // Holds back renders and scroll-bar refreshes while it lives, then runs each
 // once if any was asked for: the final image is the one the last of the
 // nested events would have drawn.
-class Form1::RenderBatch {
+class Form1::RenderBatch
+{
 public:
     explicit RenderBatch(Form1& form) : form_(form) { ++form_.batchDepth_; }
     ~RenderBatch()
@@ -102,7 +103,7 @@ void Form1::WriteAutosaveFile()
         return;
     std::fprintf(stderr, "quillo: cannot write the autosave file %s: %s\n", qPrintable(path),
                  qPrintable(problem));
-    dialogs_.ShowFailure(this,
-                         QStringLiteral("現在の設定を保存できませんでした。\n%1\n(%2)").arg(path, problem),
-                         QStringLiteral("終了"));
+    dialogs_.ShowFailure(
+        this, QStringLiteral("現在の設定を保存できませんでした。\n%1\n(%2)").arg(path, problem),
+        QStringLiteral("終了"));
 }

@@ -3,7 +3,8 @@
 #include "app/dialogs.h"
 
 // The dialogs as the user sees them.
-class QtDialogs : public Dialogs {
+class QtDialogs : public Dialogs
+{
 public:
     std::optional<ColorRef> ChooseColor(QWidget* parent, ColorRef initial) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;

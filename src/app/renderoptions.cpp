@@ -1,6 +1,11 @@
 #include "app/renderoptions.h"
 
+#include "render/fontsetup.h"
+#include "stylefile/fontchoice.h"
+#include "stylefile/stylefile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 
@@ -48,6 +53,25 @@ ParsedArguments Fail(const QString& message)
 {
     return {std::nullopt, message};
 }
+
+// The style a style file holds, over the first-start values: what the file
+// lacks or the window would refuse stays as it was.
+void ApplyStyleFile(const StyleFileContent& content, TextStyle& style)
+{
+    if (content.fontLine) {
+        const QStringList families = ScreenFontFamilies();
+        if (const auto entry = ChooseFontEntry(*content.fontLine, families))
+            style.FontName = families[*entry];
+    }
+    if (content.sizeText)
+        style.FontSizeText = *content.sizeText;
+    for (std::size_t i = 0; i < style.Toggles.size(); ++i)
+        style.Toggles[i] = content.toggles[i].value_or(style.Toggles[i]);
+    for (std::size_t i = 0; i < style.Colors.size(); ++i)
+        style.Colors[i] = content.colors[i].value_or(style.Colors[i]);
+    if (content.text)
+        style.Text = *content.text;
+}
 } // namespace
 
 QString RenderUsage()
@@ -58,6 +82,7 @@ QString RenderUsage()
         "\n"
         "  --text TEXT          the text; a newline in it is a line break\n"
         "  --text-file FILE     the text, read from a UTF-8 file\n"
+        "  --style FILE         a style file; the other options override its values\n"
         "  --font NAME          the font (default: the window's first font)\n"
         "  --size TEXT          the size in points, read as the size field reads it (default 32)\n"
         "  --bold --italic --underline --strikeout --shadow --outline --vertical --frame\n"
@@ -74,6 +99,15 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
     RenderRequest request;
     request.style.FontName = defaultFont;
     request.style.FontSizeText = QStringLiteral("32");
+    // The style file first, wherever it stands, so that every flag overrides it.
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--style")); at >= 0) {
+        if (at + 1 >= arguments.size())
+            return Fail(QStringLiteral("--style needs a value"));
+        QFile file(arguments[at + 1]);
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("cannot read the style file \"%1\"").arg(arguments[at + 1]));
+        ApplyStyleFile(ParseStyleFile(file.read(MaxStyleFileBytes)), request.style);
+    }
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& flag = arguments[i];
         const auto value = [&]() -> std::optional<QString> {
@@ -96,8 +130,8 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
             std::find_if(ColorFlags.begin(), ColorFlags.end(),
                          [&](const ColorFlag& c) { return flag == QLatin1String(c.name); });
         const bool takesValue = color != ColorFlags.end() || flag == u"--text" ||
-                                flag == u"--text-file" || flag == u"--font" || flag == u"--size" ||
-                                flag == u"--dpi" || flag == u"-o";
+                                flag == u"--style" || flag == u"--text-file" || flag == u"--font" ||
+                                flag == u"--size" || flag == u"--dpi" || flag == u"-o";
         if (!takesValue)
             return Fail(QStringLiteral("unknown option \"%1\"").arg(flag));
         const std::optional<QString> argument = value();
@@ -117,6 +151,8 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
                 return Fail(QStringLiteral("cannot read the text file \"%1\": %2")
                                 .arg(*argument, file.errorString()));
             request.style.Text = WithCrLf(QString::fromUtf8(file.readAll()));
+        } else if (flag == u"--style") {
+            // Read before the other options.
         } else if (flag == u"--font") {
             request.style.FontName = *argument;
         } else if (flag == u"--size") {

@@ -1,8 +1,10 @@
 #include "fontsetup.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <algorithm>
 
 void InstallFontSubstitutions()
 {
@@ -25,4 +27,18 @@ void InstallFontSubstitutions()
 QString ResolvedFamily(const QString& fontName)
 {
     return QFontInfo(QFont(fontName)).family();
+}
+
+QStringList ScreenFontFamilies()
+{
+    QStringList families;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family))
+            families.append(family);
+    }
+    families.removeDuplicates();
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return families;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The Windows font names that layouts and style files use resolve to installed
 // fonts of the same metrics. Call once after the application object exists.
@@ -9,6 +10,10 @@ void InstallFontSubstitutions();
 // The family that a font name resolves to, under the name the platform's font
 // list gives it (which depends on the locale).
 QString ResolvedFamily(const QString& fontName);
+
+// The screen's fonts as the font list shows them: each family once, under
+// the name the platform gives it, sorted without regard to case.
+QStringList ScreenFontFamilies();
 
 // The user-interface font of the window, and so the font that the text starts with.
 inline const QString DefaultUiFontName = QStringLiteral("ＭＳ Ｐゴシック");

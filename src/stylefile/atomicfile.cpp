@@ -28,7 +28,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes)
                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                 QFile::encodeName(path).constData()) != 0)
+                    QFile::encodeName(path).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     temporary.setAutoRemove(false);
     return {};

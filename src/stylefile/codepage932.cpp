@@ -4,9 +4,11 @@
 #include <iconv.h>
 #include <memory>
 
-namespace {
+namespace
+{
 // One conversion descriptor, closed when it goes out of scope.
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter()

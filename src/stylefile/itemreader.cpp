@@ -1,7 +1,11 @@
 #include "itemreader.h"
 
-namespace {
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+namespace
+{
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
 } // namespace
 
 bool ItemReader::AtLineEnd() const

@@ -11,7 +11,8 @@
 //   dropped; the comma or line end is passed over;
 // - an empty line is one empty item;
 // - reading past the end fails.
-class ItemReader {
+class ItemReader
+{
 public:
     explicit ItemReader(QString text) : text_(std::move(text)) {}
 

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <cmath>
 
-namespace {
+namespace
+{
 const QString LineMarker = QStringLiteral("&%$#");
 const QString CommaMark = QStringLiteral("#$%&");
 const QString TextEnd = QStringLiteral("[TextEnd]");
@@ -32,7 +33,8 @@ QString SizeTextOf(const QString& item)
 std::optional<long long> WholeValue(const QString& item, long long low, long long high)
 {
     const double value = WholeNumber(NumericValue(item));
-    if (!std::isfinite(value) || value < static_cast<double>(low) || value > static_cast<double>(high))
+    if (!std::isfinite(value) || value < static_cast<double>(low) ||
+        value > static_cast<double>(high))
         return std::nullopt;
     return static_cast<long long>(value);
 }
@@ -55,7 +57,12 @@ QString DecodeStyleTextLine(QString line)
 
 QByteArray SerializeStyleFile(const StyleFileFields& fields, bool* lossy)
 {
-    QStringList lines{QString(), QString(), QString(), QString(), fields.versionLine, fields.fontName,
+    QStringList lines{QString(),
+                      QString(),
+                      QString(),
+                      QString(),
+                      fields.versionLine,
+                      fields.fontName,
                       QString(fields.sizeText).replace(u',', u'.')};
     for (int toggle : fields.toggles)
         lines << NumberLine(toggle);

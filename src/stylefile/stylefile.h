@@ -13,12 +13,12 @@
 
 // What the writer takes from the window.
 struct StyleFileFields {
-    QString versionLine;  // the banner from its fifth character: " 21.00     "
+    QString versionLine; // the banner from its fifth character: " 21.00     "
     QString fontName;
     QString sizeText;
     std::array<int, 8> toggles{};
     std::array<ColorRef, 5> colors{};
-    QString text;  // lines separated by CR LF
+    QString text; // lines separated by CR LF
 };
 
 // The file's bytes; *lossy tells whether a character could not be held.
@@ -29,7 +29,7 @@ QByteArray SerializeStyleFile(const StyleFileFields& fields, bool* lossy = nullp
 struct StyleFileContent {
     // Empty in the older layout, whose font line is read and ignored.
     std::optional<QString> fontLine;
-    std::optional<QString> sizeText;  // already written back in its shortest form
+    std::optional<QString> sizeText; // already written back in its shortest form
     std::array<std::optional<int>, 8> toggles;
     std::array<std::optional<ColorRef>, 5> colors;
     std::optional<QString> text;

@@ -1,7 +1,11 @@
 #include "stylefile/stylenames.h"
 
-namespace {
-bool IsHalfWidthKatakana(QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; }
+namespace
+{
+bool IsHalfWidthKatakana(QChar c)
+{
+    return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F;
+}
 } // namespace
 
 QString ToFullWidth(const QString& text)

@@ -12,7 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 const QString SaveWord = QStringLiteral("保存");
 const QString OpenWord = QStringLiteral("開く");
 
@@ -120,8 +121,8 @@ void Form1::SaveNamedStyle()
                                     SaveWord))
         return;
     if (const QString problem = WriteStyleFile(path); !problem.isEmpty()) {
-        dialogs_.ShowFailure(this, QStringLiteral("%1 に保存できませんでした。\n(%2)").arg(path, problem),
-                             SaveWord);
+        dialogs_.ShowFailure(
+            this, QStringLiteral("%1 に保存できませんでした。\n(%2)").arg(path, problem), SaveWord);
         return;
     }
     PictureM0->hide();
@@ -136,7 +137,8 @@ void Form1::DeleteNamedStyle()
     const QString path = PathInDataFolder(name);
     if (!IsOrdinaryFile(path))
         return;
-    if (!dialogs_.AskYesNo(this, name + QStringLiteral(" を削除しますか？"), QStringLiteral("削除")))
+    if (!dialogs_.AskYesNo(this, name + QStringLiteral(" を削除しますか？"),
+                           QStringLiteral("削除")))
         return;
     QFile::remove(path);
     // The companion folder goes with its files; a subfolder in it keeps it.

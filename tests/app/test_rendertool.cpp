@@ -139,3 +139,25 @@ TEST_F(RenderToolTest, TheProgramNeedsNoDisplay)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(Path("a.png")).isNull());
 }
+
+TEST_F(RenderToolTest, RendersAStyleFileAndFlagsOverrideIt)
+{
+    QFile style(Path("style"));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write(
+        "\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n20\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"
+        " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 65280 \r\n 0 \r\n 0 \r\n 0 \r\n&%$#AB&%$#\r\n[TextEnd]\r\n");
+    style.close();
+    const ToolRun fromFile = RunTool({"--style", Path("style"), "-o", Path("a.png")});
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err.toStdString();
+    const ToolRun explicitly = RunTool({"--text", "AB", "--font", "IPAGothic", "--size", "20",
+                                        "--background-color", "#00FF00", "-o", Path("b.png")});
+    EXPECT_EQ(QImage(Path("a.png")), QImage(Path("b.png")));
+    const ToolRun overridden =
+        RunTool({"--text", "CD", "--style", Path("style"), "--size", "40", "-o", Path("c.png")});
+    ASSERT_EQ(overridden.status, 0);
+    const ToolRun expected = RunTool({"--text", "CD", "--font", "IPAGothic", "--size", "40",
+                                      "--background-color", "#00FF00", "-o", Path("d.png")});
+    EXPECT_EQ(QImage(Path("c.png")), QImage(Path("d.png")));
+    EXPECT_EQ(RunTool({"--style", Path("missing"), "-o", Path("e.png")}).status, 2);
+}

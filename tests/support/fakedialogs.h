@@ -7,13 +7,14 @@
 #include <vector>
 
 // Answers the window's dialogs from queues and records what each showed.
-class FakeDialogs : public Dialogs {
+class FakeDialogs : public Dialogs
+{
 public:
     std::deque<std::optional<ColorRef>> colorAnswers;
     std::vector<ColorRef> colorDialogInitials;
-    std::deque<bool> yesNoAnswers;  // No when empty
-    QStringList questions;          // "title: text"
-    QStringList failures;           // "title: text"
+    std::deque<bool> yesNoAnswers; // No when empty
+    QStringList questions;         // "title: text"
+    QStringList failures;          // "title: text"
 
     std::optional<ColorRef> ChooseColor(QWidget*, ColorRef initial) override
     {

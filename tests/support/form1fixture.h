@@ -24,7 +24,8 @@ struct TemporaryPlaces {
 };
 
 // The window after its start-up sequence, with dialogs that tests answer.
-class Form1Test : public ::testing::Test {
+class Form1Test : public ::testing::Test
+{
 protected:
     Form1Test() { form.Load(); }
 

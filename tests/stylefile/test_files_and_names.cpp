@@ -1,0 +1,131 @@
+#include "app/folders.h"
+#include "stylefile/atomicfile.h"
+#include "stylefile/codepage932.h"
+#include "stylefile/stylenames.h"
+#include "support/form1fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace
+{
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+TEST(AtomicFile, ReplacesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("style");
+    Write(path, "old");
+    EXPECT_EQ(WriteFileAtomically(path, "new contents"), "");
+    EXPECT_EQ(Contents(path), "new contents");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"style"});
+}
+
+TEST(AtomicFile, AFailedWriteLeavesNoDebris)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    EXPECT_NE(WriteFileAtomically(dir.filePath("folder"), "x"), "");
+    EXPECT_NE(WriteFileAtomically(dir.filePath("missing/style"), "x"), "");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+struct NameCase {
+    const char* typed;
+    const char* saved;
+};
+
+class SaveNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(SaveNameTest, ForbiddenCharactersWidenTheWholeName)
+{
+    EXPECT_EQ(SaveNameFor(QString::fromUtf8(GetParam().typed)),
+              QString::fromUtf8(GetParam().saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveNameTest,
+                         ::testing::Values(NameCase{"a?b", "ａ？ｂ"}, NameCase{"memo 1", "memo 1"},
+                                           NameCase{"a,b", "ａ，ｂ"}, NameCase{"a;b", "ａ；ｂ"},
+                                           NameCase{"10:30", "１０：３０"},
+                                           NameCase{"a\\b", "ａ＼ｂ"},
+                                           NameCase{"x/y z", "ｘ／ｙ　ｚ"},
+                                           NameCase{"ｶﾞｷﾞ:ﾊﾟ", "ガギ：パ"}, NameCase{"ﾞ\"", "゛＂"},
+                                           NameCase{"漢字", "漢字"}));
+
+TEST(SaveName, OnlyPlainNamesNameAFile)
+{
+    for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b"})
+        EXPECT_FALSE(NamesAFileInFolder(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"memo", "a*", "?", ".memo", "a..b"})
+        EXPECT_TRUE(NamesAFileInFolder(QString::fromUtf8(good))) << good;
+}
+
+TEST(Folders, DefaultsToTheRootAndCreatesBothFolders)
+{
+    TemporaryPlaces temporary;
+    const Folders folders = ResolveFolders(temporary.places);
+    EXPECT_EQ(folders.DataFolder, temporary.places.root + "Quillo_Data");
+    EXPECT_EQ(folders.UserFolder, temporary.places.appDataFolder + "/quillo");
+    EXPECT_TRUE(QFileInfo(folders.DataFolder).isDir());
+    EXPECT_TRUE(QFileInfo(folders.UserFolder).isDir());
+    EXPECT_TRUE(folders.problems.isEmpty());
+}
+
+struct KespathCase {
+    const char* line; // TMP stands for the temporary folder
+    const char* dataFolder;
+};
+
+class KespathTest : public ::testing::TestWithParam<KespathCase>
+{
+};
+
+TEST_P(KespathTest, TheFirstItemMovesTheDataFolder)
+{
+    TemporaryPlaces temporary;
+    QDir(temporary.dir.path()).mkdir("styles");
+    const QString tmp = temporary.dir.path();
+    Write(temporary.places.root + "kespath.txt",
+          EncodeCp932(QString::fromUtf8(GetParam().line).replace("TMP", tmp) + "\r\nsecond\r\n"));
+    const Folders folders = ResolveFolders(temporary.places);
+    const QString expected = QString::fromUtf8(GetParam().dataFolder)
+                                 .replace("TMP", tmp)
+                                 .replace("ROOT", temporary.places.root);
+    EXPECT_EQ(folders.DataFolder, expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KespathTest,
+                         ::testing::Values(KespathCase{"TMP/styles/", "TMP/styles/Quillo_Data"},
+                                           KespathCase{"TMP/styles", "TMP/stylesQuillo_Data"},
+                                           KespathCase{"TMP/nothing/", "ROOTQuillo_Data"},
+                                           KespathCase{"TMP/styles/,more",
+                                                       "TMP/styles/Quillo_Data"},
+                                           KespathCase{"TMP/sty,les/", "ROOTQuillo_Data"},
+                                           KespathCase{"", "ROOTQuillo_Data"}));
+
+TEST(Folders, AnUnusableDataFolderFallsBackToTheUsersDataFolder)
+{
+    TemporaryPlaces temporary;
+    // A file bears the data folder's name, so no folder can be made there.
+    Write(temporary.places.root + "Quillo_Data", "in the way");
+    const Folders folders = ResolveFolders(temporary.places);
+    EXPECT_EQ(folders.DataFolder, temporary.places.dataHomeFolder + "/Quillo_Data");
+    EXPECT_TRUE(QFileInfo(folders.DataFolder).isDir());
+    EXPECT_EQ(folders.problems.size(), 1);
+}
