@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-    libfontconfig-dev
+    libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )

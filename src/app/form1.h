@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 
+class Desktop;
 class Dialogs;
 class QComboBox;
 class QFrame;
@@ -30,7 +31,8 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    Form1(Dialogs& dialogs, FolderPlaces places, QString commandLine, QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, Desktop& desktop, FolderPlaces places, QString commandLine,
+          QWidget* parent = nullptr);
 
     // The start-up sequence, run once before the window is first shown.
     void Load();
@@ -54,6 +56,10 @@ public:
     // Writes the current style; returns what went wrong, or an empty string.
     // *lossy tells whether characters were replaced by "?".
     QString WriteStyleFile(const QString& path, bool* lossy = nullptr) const;
+
+    // Writes the whole picture to a file the user names, as BMP, JPEG or PNG.
+    void ExportImage();
+    void ImageOp_Click(int index);
 
     // Opens the style-file panel: 9 in save mode, 10 in open mode.
     void ShowFilePanel(int index);
@@ -121,8 +127,9 @@ private:
     void ComboFS1_Change();
     void Check2_Click();
     void CommandCo1_Click(int index);
-    void ImageOp_Click(int index);
     void ImageOp_MouseMove(int index);
+    void PrintImage();
+    void CopyImage();
     void HideHighlight();
     void HScroll1_Change();
     void VScroll1_Change();
@@ -158,6 +165,7 @@ private:
     bool scrollPending_ = false;
 
     Dialogs& dialogs_;
+    Desktop& desktop_;
     const FolderPlaces places_;
     const QString commandLine_;
     TextImageRenderer renderer_;
@@ -166,5 +174,7 @@ private:
     QList<QObject*> highlightHiders_;
     QPointF picture1PlaceMm_;
     ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
+    // The save dialog opens on the type chosen at the last export.
+    int exportTypeIndex_ = 1;
     bool shutDownDone_ = false;
 };

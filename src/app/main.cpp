@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/qtdesktop.h"
 #include "app/qtdialogs.h"
 #include "app/shutdownsignals.h"
 #include "platform/display.h"
@@ -29,7 +30,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     QtDialogs dialogs;
-    Form1 form(dialogs, FolderPlaces::OfThisProcess(), CommandLineOf(QApplication::arguments()));
+    QtDesktop desktop;
+    Form1 form(dialogs, desktop, FolderPlaces::OfThisProcess(),
+               CommandLineOf(QApplication::arguments()));
     form.Load();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());

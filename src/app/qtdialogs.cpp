@@ -1,6 +1,7 @@
 #include "app/qtdialogs.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 std::optional<ColorRef> QtDialogs::ChooseColor(QWidget* parent, ColorRef initial)
@@ -20,4 +21,31 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& ti
 void QtDialogs::ShowFailure(QWidget* parent, const QString& text, const QString& title)
 {
     QMessageBox::critical(parent, title, text);
+}
+
+bool QtDialogs::AskOkCancel(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, parent ? parent->windowTitle() : QString(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<Dialogs::SaveChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& filter,
+                                                             int typeIndex)
+{
+    // "label|pattern|label|pattern" becomes Qt's "label (pattern);;...".
+    const QStringList parts = filter.split(u'|');
+    QStringList nameFilters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        nameFilters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(nameFilters);
+    if (typeIndex >= 1 && typeIndex <= nameFilters.size())
+        dialog.selectNameFilter(nameFilters[typeIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveChoice{dialog.selectedFiles().front(),
+                      static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1};
 }

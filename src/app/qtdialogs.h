@@ -9,4 +9,7 @@ public:
     std::optional<ColorRef> ChooseColor(QWidget* parent, ColorRef initial) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;
     void ShowFailure(QWidget* parent, const QString& text, const QString& title) override;
+    bool AskOkCancel(QWidget* parent, const QString& text) override;
+    std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                             int typeIndex) override;
 };

@@ -4,38 +4,23 @@
 #include "render/composer.h"
 #include "render/fontsetup.h"
 
+#include "export/exportfile.h"
+
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
 
 namespace
 {
-QByteArray FormatOf(const QString& path)
+// The export type that a file's extension asks for, or 0.
+int TypeOf(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"png")
-        return "png";
+        return ExportPng;
     if (suffix == u"jpg" || suffix == u"jpeg")
-        return "jpeg";
+        return ExportJpeg;
     if (suffix == u"bmp")
-        return "bmp";
-    return {};
-}
-
-// Writes through a temporary file, so a failed write leaves no half file.
-QString WriteImage(const QImage& image, const QString& path, const QByteArray& format)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, format);
-    if (format == "jpeg")
-        writer.setQuality(100);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        return writer.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
+        return ExportBmp;
+    return 0;
 }
 } // namespace
 
@@ -52,8 +37,8 @@ int RunRenderTool(const QStringList& arguments, QTextStream& out, QTextStream& e
         out << RenderUsage();
         return 0;
     }
-    const QByteArray format = FormatOf(request.outputPath);
-    if (format.isEmpty()) {
+    const int type = TypeOf(request.outputPath);
+    if (type == 0) {
         err << "quillo-render: the output file must end in .png, .jpg, .jpeg or .bmp\n";
         return 2;
     }
@@ -63,8 +48,8 @@ int RunRenderTool(const QStringList& arguments, QTextStream& out, QTextStream& e
         return 1;
     }
     const QImage& image = renderer.Picture1.Image();
-    if (const QString problem = WriteImage(image, request.outputPath, format); !problem.isEmpty()) {
-        err << "quillo-render: cannot write \"" << request.outputPath << "\": " << problem << "\n";
+    if (WriteExportFile(image, request.outputPath, type) > 0) {
+        err << "quillo-render: cannot write \"" << request.outputPath << "\"\n";
         return 1;
     }
     out << image.width() << "x" << image.height() << " px  " << renderer.StatusText() << "\n";

@@ -1,12 +1,25 @@
 // The toolbar's commands and the hover highlight over its buttons.
 #include "app/form1.h"
 
+#include "app/desktop.h"
+#include "app/dialogs.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+
+namespace {
+// The maker's home page; QUILLO_HOME_PAGE sets another.
+QString HomePageAddress()
+{
+    const QString configured = qEnvironmentVariable("QUILLO_HOME_PAGE");
+    return configured.isEmpty() ? QStringLiteral("https://kestrune.jp/") : configured;
+}
+} // namespace
 
 void Form1::ImageOp_MouseMove(int index)
 {
@@ -28,7 +41,22 @@ void Form1::ImageOp_Click(int index)
     switch (index) {
     case 0:
         SetText(QString());
-        QApplication::beep();
+        desktop_.Beep();
+        break;
+    case 1:
+        ExportImage();
+        break;
+    case 2:
+        PrintImage();
+        break;
+    case 3:
+        CopyImage();
+        break;
+    case 4:
+        desktop_.OpenUrl(HomePageAddress());
+        break;
+    case 5:
+        desktop_.OpenUrl(places_.programFolder + QStringLiteral("/quillo.htm"));
         break;
     case 9:
         // The name on offer: the text without its line breaks, cut to 8 characters.
@@ -45,6 +73,32 @@ void Form1::ImageOp_Click(int index)
     default:
         break;
     }
+}
+
+void Form1::PrintImage()
+{
+    if (!dialogs_.AskOkCancel(this, QStringLiteral("印刷します")))
+        return;
+    switch (desktop_.Print(renderer_.Picture1.Image(), renderer_.resolution.dotsPerInch)) {
+    case Desktop::PrintResult::Printed:
+        break;
+    case Desktop::PrintResult::NoPrinter:
+        dialogs_.ShowFailure(this, QStringLiteral("プリンタが見つかりません。通常使うプリンタを設定してください。"),
+                             QStringLiteral("印刷"));
+        break;
+    case Desktop::PrintResult::Failed:
+        dialogs_.ShowFailure(this, QStringLiteral("印刷できませんでした。"), QStringLiteral("印刷"));
+        break;
+    }
+}
+
+void Form1::CopyImage()
+{
+    // The bitmap alone: whatever the clipboard held before is gone.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(renderer_.Picture1.Image().convertToFormat(QImage::Format_RGB32));
+    desktop_.Beep();
 }
 
 void Form1::WatchMouseMoves()

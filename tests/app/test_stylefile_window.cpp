@@ -52,7 +52,8 @@ TEST_F(Form1Test, TheNextStartRestoresTheStyleInUse)
     form.close();
 
     FakeDialogs otherDialogs;
-    Form1 next(otherDialogs, temporary.places, QString());
+    FakeDesktop otherDesktop;
+    Form1 next(otherDialogs, otherDesktop, temporary.places, QString());
     next.Load();
     const TextStyle restored = next.CurrentStyle();
     EXPECT_EQ(restored.Text, form.CurrentStyle().Text);
@@ -74,8 +75,9 @@ TEST_F(Form1Test, AReadRendersOnceAndAgreesWithTheControlsEvents)
 
     // The same values, control by control, each raising its own events.
     FakeDialogs otherDialogs;
+    FakeDesktop otherDesktop;
     TemporaryPlaces otherPlaces;
-    Form1 stepwise(otherDialogs, otherPlaces.places, QString());
+    Form1 stepwise(otherDialogs, otherDesktop, otherPlaces.places, QString());
     stepwise.Load();
     stepwise.SelectFont(ResolvedFamily("IPAGothic"));
     stepwise.SetSizeText("20");

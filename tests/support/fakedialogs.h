@@ -15,6 +15,11 @@ public:
     std::deque<bool> yesNoAnswers; // No when empty
     QStringList questions;         // "title: text"
     QStringList failures;          // "title: text"
+    std::deque<bool> okCancelAnswers; // Cancel when empty
+    QStringList okCancelQuestions;
+    std::deque<std::optional<SaveChoice>> saveAnswers; // cancelled when empty
+    std::vector<int> saveDialogTypes;                  // the type each save dialog opened on
+    QStringList saveDialogFilters;
 
     std::optional<ColorRef> ChooseColor(QWidget*, ColorRef initial) override
     {
@@ -31,6 +36,19 @@ public:
     void ShowFailure(QWidget*, const QString& text, const QString& title) override
     {
         failures << title + QStringLiteral(": ") + text;
+    }
+
+    bool AskOkCancel(QWidget*, const QString& text) override
+    {
+        okCancelQuestions << text;
+        return Take(okCancelAnswers).value_or(false);
+    }
+
+    std::optional<SaveChoice> ChooseSaveFile(QWidget*, const QString& filter, int typeIndex) override
+    {
+        saveDialogFilters << filter;
+        saveDialogTypes.push_back(typeIndex);
+        return Take(saveAnswers).value_or(std::nullopt);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/form1.h"
+#include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
 
 #include <QDir>
@@ -31,5 +32,6 @@ protected:
 
     TemporaryPlaces temporary;
     FakeDialogs dialogs;
-    Form1 form{dialogs, temporary.places, QString()};
+    FakeDesktop desktop;
+    Form1 form{dialogs, desktop, temporary.places, QString()};
 };

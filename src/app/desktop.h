@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+// The desktop's services that the toolbar uses, behind one interface so that
+// tests stand in for them: the beep, the URL handler and the printer.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual void Beep() = 0;
+    // Hands a web address or a document's path to the desktop's handler
+    // without waiting for it; false when the handler cannot be started.
+    virtual bool OpenUrl(const QString& address) = 0;
+
+    enum class PrintResult { Printed, NoPrinter, Failed };
+    // One page on the default printer: the image at the top-left of the
+    // printable area, each pixel the size of a screen pixel.
+    virtual PrintResult Print(const QImage& image, double screenDotsPerInch) = 0;
+};

@@ -1,0 +1,30 @@
+// The export of the whole picture to an image file.
+#include "app/form1.h"
+
+#include "app/dialogs.h"
+#include "export/exportfile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+void Form1::ExportImage()
+{
+    const std::optional<Dialogs::SaveChoice> choice =
+        dialogs_.ChooseSaveFile(this, ExportFilter, exportTypeIndex_);
+    if (!choice || choice->path.isEmpty())
+        return;
+    exportTypeIndex_ = choice->typeIndex;
+    const QString path = WithTypeExtension(choice->path, choice->typeIndex);
+    const QFileInfo existing(path);
+    if (existing.isFile() && !existing.isHidden() &&
+        !dialogs_.AskYesNo(this, path + QStringLiteral(" は既に存在します。上書き保存しますか？"),
+                           QStringLiteral("保存")))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const int status = WriteExportFile(renderer_.Picture1.Image(), path, choice->typeIndex);
+    QGuiApplication::restoreOverrideCursor();
+    // Every type reports a failure, the bitmap too: a file that was not
+    // written must not pass for saved.
+    if (status > 0)
+        dialogs_.ShowFailure(this, ExportFailureText, ExportFailureTitle(choice->typeIndex));
+}

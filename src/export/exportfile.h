@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+// The file types of the export, numbered as the save dialog's type list.
+enum ExportType : int { ExportBmp = 1, ExportJpeg = 2, ExportPng = 3 };
+
+inline const QString ExportFilter = QStringLiteral("BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png");
+
+// Completes the extension of the chosen type: only its lower- and upper-case
+// forms count as present (".jpg" and ".JPG", not ".Jpg" or ".jpeg"). Any
+// other type leaves the path as it is.
+QString WithTypeExtension(const QString& path, int type);
+
+// Writes the whole picture as the type asks. Status as the imaging library
+// gives it: 0 or below is success, above 0 a failure.
+int WriteExportFile(const QImage& picture, const QString& path, int type);
+
+// The title of the failure message of a type: "bmp保存", "jpg保存", "png保存".
+QString ExportFailureTitle(int type);
+inline const QString ExportFailureText = QStringLiteral("正しく保存できていない可能性があります");

@@ -1,0 +1,127 @@
+#include "export/imagecodecs.h"
+
+#include "stylefile/atomicfile.h"
+
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+constexpr int Success = 0;
+constexpr int Failure = 1;
+
+// The rectangle to write as 8-bit RGB rows, or a null image when the size
+// does not fit the picture.
+QImage RgbRectangle(const QImage& picture, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > picture.width() || height > picture.height())
+        return {};
+    return picture.copy(0, 0, width, height).convertToFormat(QImage::Format_RGB888);
+}
+
+int Finish(const QString& path, const QByteArray& bytes)
+{
+    return WriteFileAtomically(path, bytes).isEmpty() ? Success : Failure;
+}
+
+// libjpeg's fatal errors must not return: they jump back to the writer,
+// which gives up on the file. Only C frames lie between.
+struct JpegError {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+} // namespace
+
+int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path, int quality,
+                 short reserved)
+{
+    (void)reserved;
+    const QImage rgb = RgbRectangle(picture, width, height);
+    if (rgb.isNull() || !path)
+        return Failure;
+    jpeg_compress_struct info{};
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return Failure;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    if (quality >= 100) {
+        // The best quality keeps the colour at full resolution.
+        for (int i = 0; i < info.num_components; ++i) {
+            info.comp_info[i].h_samp_factor = 1;
+            info.comp_info[i].v_samp_factor = 1;
+        }
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return Finish(QFile::decodeName(path), bytes);
+}
+
+int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved)
+{
+    (void)reserved;
+    const QImage rgb = RgbRectangle(picture, width, height);
+    if (rgb.isNull() || !path)
+        return Failure;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return Failure;
+    }
+    QByteArray bytes;
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        },
+        nullptr);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return Failure;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Text images are long runs of one colour: the Up filter with a light
+    // deflate level writes them fast and small.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgb.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return Finish(QFile::decodeName(path), bytes);
+}

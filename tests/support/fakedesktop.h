@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/desktop.h"
+
+#include <QImage>
+#include <QStringList>
+
+// Records what the toolbar asks of the desktop.
+class FakeDesktop : public Desktop {
+public:
+    int beeps = 0;
+    QStringList opened;
+    QList<QImage> printed;
+    PrintResult printResult = PrintResult::Printed;
+
+    void Beep() override { ++beeps; }
+
+    bool OpenUrl(const QString& address) override
+    {
+        opened << address;
+        return true;
+    }
+
+    PrintResult Print(const QImage& image, double) override
+    {
+        if (printResult == PrintResult::Printed)
+            printed << image;
+        return printResult;
+    }
+};
