@@ -2,7 +2,9 @@
 #include "support/form1fixture.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace
@@ -43,4 +45,25 @@ TEST_F(Form1Test, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
     EXPECT_GT(tinted, 20);
     // Outside the button nothing changed.
     EXPECT_EQ(hovered.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
+}
+
+TEST_F(Form1Test, AnotherProgramReadsTheCopiedBitmapFromTheClipboard)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
+    form.SetText(QStringLiteral("クリップボード"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.ImageOp[3], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(desktop.beeps, 1);
+
+    // The other program asks us for the data: keep our event loop running.
+    QProcess reader;
+    QSignalSpy finished(&reader, &QProcess::finished);
+    const QString saved = temporary.dir.filePath("pasted.png");
+    reader.start(QStringLiteral(QUILLO_CLIPBOARD_READER), {saved});
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_RGB32),
+              form.Renderer().Picture1.Image().convertToFormat(QImage::Format_RGB32));
 }

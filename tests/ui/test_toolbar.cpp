@@ -1,0 +1,146 @@
+#include "export/exportfile.h"
+#include "support/form1fixture.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+class ToolbarTest : public Form1Test {
+protected:
+    ToolbarTest()
+    {
+        form.show();
+        form.SetText(QStringLiteral("道具"));
+    }
+
+    void Click(int index) { QTest::mouseClick(form.ImageOp[index], Qt::LeftButton, {}, QPoint(5, 5)); }
+
+    QImage Picture() const
+    {
+        return form.Renderer().Picture1.Image().convertToFormat(QImage::Format_RGB32);
+    }
+
+    void ExportAs(const QString& path, int type)
+    {
+        dialogs.saveAnswers.push_back(Dialogs::SaveChoice{path, type});
+        Click(1);
+    }
+};
+
+QImage Decoded(const QString& path)
+{
+    return QImageReader(path).read().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+TEST_F(ToolbarTest, NewTextEmptiesTheTextRendersAndThenBeeps)
+{
+    form.Check2[ToggleBold]->SetValue(1);
+    int beepsAtRender = -1;
+    QObject::connect(&form, &Form1::Rendered, &form, [&] { beepsAtRender = desktop.beeps; });
+    Click(0);
+    EXPECT_EQ(form.CurrentStyle().Text, "");
+    EXPECT_EQ(form.Check2[ToggleBold]->Value(), 1);
+    EXPECT_EQ(beepsAtRender, 0);
+    EXPECT_EQ(desktop.beeps, 1);
+}
+
+TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
+{
+    // Larger than the viewport and scrolled to its start.
+    form.SetText(QStringLiteral("とても長い一行のテキストです\r\n二行目"));
+    form.SetSizeText(QStringLiteral("60"));
+    form.HScroll1->setValue(0);
+    const QString base = temporary.dir.filePath("card");
+    ExportAs(base, ExportPng);
+    EXPECT_EQ(dialogs.saveDialogFilters, QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png"});
+    EXPECT_EQ(Decoded(base + ".png"), Picture());
+    EXPECT_FALSE(QFile::exists(base));
+
+    ExportAs(base, ExportBmp);
+    EXPECT_EQ(Decoded(base + ".bmp"), Picture());
+    // Each dialog opens on the type chosen the time before.
+    EXPECT_EQ(dialogs.saveDialogTypes, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_TRUE(dialogs.failures.isEmpty());
+}
+
+TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
+{
+    const QString base = temporary.dir.filePath("card");
+    QFile old(base + ".png");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ExportAs(base, ExportPng);  // answered No
+    EXPECT_EQ(dialogs.questions, QStringList{"保存: " + base + ".png は既に存在します。上書き保存しますか？"});
+    QFile kept(base + ".png");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+
+    dialogs.yesNoAnswers = {true};
+    ExportAs(base, ExportPng);
+    EXPECT_EQ(Decoded(base + ".png"), Picture());
+
+    // A hidden file is not asked about.
+    QFile hidden(temporary.dir.filePath(".card.bmp"));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    hidden.close();
+    ExportAs(temporary.dir.filePath(".card"), ExportBmp);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+TEST_F(ToolbarTest, EveryFailedWriteSaysSoUnderItsTypesTitle)
+{
+    for (int type : {ExportBmp, ExportJpeg, ExportPng})
+        ExportAs(temporary.dir.filePath("missing/card"), type);
+    EXPECT_EQ(dialogs.failures, (QStringList{"bmp保存: 正しく保存できていない可能性があります",
+                                             "jpg保存: 正しく保存できていない可能性があります",
+                                             "png保存: 正しく保存できていない可能性があります"}));
+}
+
+TEST_F(ToolbarTest, CancellingTheExportWritesNothing)
+{
+    Click(1);
+    EXPECT_TRUE(QDir(temporary.dir.path()).entryList({"*.bmp", "*.png", "*.jpg"}).isEmpty());
+    EXPECT_TRUE(dialogs.failures.isEmpty());
+}
+
+TEST_F(ToolbarTest, PrintingAsksFirstAndSendsThePicture)
+{
+    Click(2);  // answered Cancel
+    EXPECT_EQ(dialogs.okCancelQuestions, QStringList{"印刷します"});
+    EXPECT_TRUE(desktop.printed.isEmpty());
+    dialogs.okCancelAnswers = {true};
+    Click(2);
+    ASSERT_EQ(desktop.printed.size(), 1);
+    EXPECT_EQ(desktop.printed.front().convertToFormat(QImage::Format_RGB32), Picture());
+
+    desktop.printResult = Desktop::PrintResult::NoPrinter;
+    dialogs.okCancelAnswers = {true};
+    Click(2);
+    ASSERT_EQ(dialogs.failures.size(), 1);
+    EXPECT_TRUE(dialogs.failures.front().startsWith("印刷: "));
+}
+
+TEST_F(ToolbarTest, CopyPutsTheBitmapAloneOnTheClipboardThenBeeps)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    Click(3);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(desktop.beeps, 1);
+}
+
+TEST_F(ToolbarTest, TheHomePageAndTheManualGoToTheUrlHandler)
+{
+    Click(4);
+    Click(5);
+    EXPECT_EQ(desktop.opened,
+              (QStringList{"https://kestrune.jp/", temporary.places.programFolder + "/quillo.htm"}));
+}
