@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/window.png}
+manual_copy=docs/manual/window.png
 command -v xdotool >/dev/null && command -v openbox >/dev/null ||
     apt-get install -y -qq --no-install-recommends xdotool openbox >/dev/null
 display=:93
@@ -32,3 +33,4 @@ build/tests/screenshot "$output" "$window"
 kill "$app"
 wait "$app" 2>/dev/null || true
 rm -rf "$scratch"
+[ "$output" = docs/window.png ] && cp "$output" "$manual_copy"

@@ -1,3 +1,4 @@
+#include "app/qtdesktop.h"
 #include "export/exportfile.h"
 #include "support/form1fixture.h"
 
@@ -143,4 +144,23 @@ TEST_F(ToolbarTest, TheHomePageAndTheManualGoToTheUrlHandler)
     Click(5);
     EXPECT_EQ(desktop.opened,
               (QStringList{"https://kestrune.jp/", temporary.places.programFolder + "/quillo.htm"}));
+}
+
+TEST(QtDesktopPrint, WithoutAPrinterItSaysSoAndPrintsNothing)
+{
+    // No print server answers here, so there is no default printer.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    EXPECT_EQ(QtDesktop().Print(image, 96), Desktop::PrintResult::NoPrinter);
+}
+
+TEST(Manual, ShipsBesideTheProgram)
+{
+    QFile manual(QStringLiteral(QUILLO_PROGRAM_DIR "/quillo.htm"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(manual.readAll());
+    for (const char* topic : {"縦", "縁", "影", "枠", "保存", "印刷", "コピー", "window.png"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
+    EXPECT_TRUE(QFile::exists(QStringLiteral(QUILLO_PROGRAM_DIR "/window.png")));
 }
