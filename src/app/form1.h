@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 
+class CallerWindowService;
 class Desktop;
 class Dialogs;
 class QComboBox;
@@ -31,8 +32,8 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    Form1(Dialogs& dialogs, Desktop& desktop, FolderPlaces places, QString commandLine,
-          QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWindows,
+          FolderPlaces places, QString commandLine, QWidget* parent = nullptr);
 
     // The start-up sequence, run once before the window is first shown.
     void Load();
@@ -154,9 +155,10 @@ private:
     void DeleteNamedStyle();
     QString PathInDataFolder(const QString& name) const { return DataFolder + u'/' + name; }
 
-    // Steps whose work is not built yet; they keep their places in the sequences.
-    void ApplyCallerMode() {}
-    void HandOffToCaller() {}
+    void ApplyCallerMode();
+    void HandOffToCaller();
+    void WriteHandOffImage(const QString& path) const;
+    void NotifyCaller(const QString& title, const QString& message);
 
     // While a style file is read, renders and scroll-bar refreshes wait for its end.
     class RenderBatch;
@@ -166,6 +168,7 @@ private:
 
     Dialogs& dialogs_;
     Desktop& desktop_;
+    CallerWindowService& callerWindows_;
     const FolderPlaces places_;
     const QString commandLine_;
     TextImageRenderer renderer_;

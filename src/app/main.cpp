@@ -1,3 +1,4 @@
+#include "app/callerwindowservice.h"
 #include "app/form1.h"
 #include "app/qtdesktop.h"
 #include "app/qtdialogs.h"
@@ -31,7 +32,8 @@ int main(int argc, char* argv[])
     InstallFontSubstitutions();
     QtDialogs dialogs;
     QtDesktop desktop;
-    Form1 form(dialogs, desktop, FolderPlaces::OfThisProcess(),
+    PlatformCallerWindows callerWindows;
+    Form1 form(dialogs, desktop, callerWindows, FolderPlaces::OfThisProcess(),
                CommandLineOf(QApplication::arguments()));
     form.Load();
     if (const QScreen* screen = form.screen())

@@ -53,7 +53,8 @@ TEST_F(Form1Test, TheNextStartRestoresTheStyleInUse)
 
     FakeDialogs otherDialogs;
     FakeDesktop otherDesktop;
-    Form1 next(otherDialogs, otherDesktop, temporary.places, QString());
+    FakeCallerWindows otherWindows;
+    Form1 next(otherDialogs, otherDesktop, otherWindows, temporary.places, QString());
     next.Load();
     const TextStyle restored = next.CurrentStyle();
     EXPECT_EQ(restored.Text, form.CurrentStyle().Text);
@@ -76,8 +77,9 @@ TEST_F(Form1Test, AReadRendersOnceAndAgreesWithTheControlsEvents)
     // The same values, control by control, each raising its own events.
     FakeDialogs otherDialogs;
     FakeDesktop otherDesktop;
+    FakeCallerWindows otherWindows;
     TemporaryPlaces otherPlaces;
-    Form1 stepwise(otherDialogs, otherDesktop, otherPlaces.places, QString());
+    Form1 stepwise(otherDialogs, otherDesktop, otherWindows, otherPlaces.places, QString());
     stepwise.Load();
     stepwise.SelectFont(ResolvedFamily("IPAGothic"));
     stepwise.SetSizeText("20");

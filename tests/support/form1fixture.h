@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/form1.h"
+#include "support/fakecallerwindows.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
 
@@ -33,5 +34,6 @@ protected:
     TemporaryPlaces temporary;
     FakeDialogs dialogs;
     FakeDesktop desktop;
-    Form1 form{dialogs, desktop, temporary.places, QString()};
+    FakeCallerWindows callerWindows;
+    Form1 form{dialogs, desktop, callerWindows, temporary.places, QString()};
 };
