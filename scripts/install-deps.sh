@@ -8,7 +8,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,7 +46,11 @@ FolderPlaces FolderPlaces::OfThisProcess()
 {
     FolderPlaces places;
     places.programFolder = QCoreApplication::applicationDirPath();
-    places.root = QStorageInfo(places.programFolder).rootPath();
+    // QUILLO_ROOT_FOLDER stands in for the drive's root: for a portable
+    // install, or a test that must not write at "/".
+    places.root = qEnvironmentVariable("QUILLO_ROOT_FOLDER");
+    if (places.root.isEmpty())
+        places.root = QStorageInfo(places.programFolder).rootPath();
     if (!places.root.endsWith(u'/'))
         places.root += u'/';
     places.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
