@@ -9,6 +9,7 @@ packages=(
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox
+    g++-mingw-w64-x86-64 wine64
 )
 missing=()
 for p in "${packages[@]}"; do

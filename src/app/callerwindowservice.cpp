@@ -7,10 +7,12 @@ bool PlatformCallerWindows::Activate(const QString& title, std::uint64_t ownWind
     return platform::ActivateWindowByTitle(title.toStdString(), ownWindow);
 }
 
-bool PlatformCallerWindows::Notify(const QString& title, std::uint64_t ownWindow, const QByteArray& bytes)
+bool PlatformCallerWindows::Notify(const QString& title, std::uint64_t ownWindow,
+                                   const QByteArray& bytes)
 {
     const auto target = platform::FindWindowByTitle(title.toStdString());
     if (!target)
         return false;
-    return platform::SendCopyData(*target, ownWindow, 0, std::vector<char>(bytes.begin(), bytes.end()));
+    return platform::SendCopyData(*target, ownWindow, 0,
+                                  std::vector<char>(bytes.begin(), bytes.end()));
 }

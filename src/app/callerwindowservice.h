@@ -6,7 +6,8 @@
 
 // The caller's window as the hand-off needs it, behind one interface so that
 // tests stand in for the window system.
-class CallerWindowService {
+class CallerWindowService
+{
 public:
     virtual ~CallerWindowService() = default;
 
@@ -17,7 +18,8 @@ public:
 };
 
 // The platform's own windows.
-class PlatformCallerWindows : public CallerWindowService {
+class PlatformCallerWindows : public CallerWindowService
+{
 public:
     bool Activate(const QString& title, std::uint64_t ownWindow) override;
     bool Notify(const QString& title, std::uint64_t ownWindow, const QByteArray& bytes) override;

@@ -6,7 +6,8 @@ class QImage;
 
 // The desktop's services that the toolbar uses, behind one interface so that
 // tests stand in for them: the beep, the URL handler and the printer.
-class Desktop {
+class Desktop
+{
 public:
     virtual ~Desktop() = default;
 

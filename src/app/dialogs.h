@@ -24,7 +24,7 @@ public:
 
     struct SaveChoice {
         QString path;
-        int typeIndex = 1;  // counted from 1 in the filter's order
+        int typeIndex = 1; // counted from 1 in the filter's order
     };
     // The save dialog, opened on the type given and with an empty name. The
     // filter alternates labels and patterns: "BMPファイル|*.bmp|...". It does

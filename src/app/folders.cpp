@@ -1,5 +1,6 @@
 #include "app/folders.h"
 
+#include "platform/userfolder.h"
 #include "stylefile/codepage932.h"
 #include "stylefile/itemreader.h"
 
@@ -53,7 +54,7 @@ FolderPlaces FolderPlaces::OfThisProcess()
         places.root = QStorageInfo(places.programFolder).rootPath();
     if (!places.root.endsWith(u'/'))
         places.root += u'/';
-    places.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    places.appDataFolder = QString::fromStdString(platform::ApplicationDataFolder());
     places.dataHomeFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return places;
 }

@@ -38,8 +38,8 @@ QString VersionBanner()
 Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWindows,
              FolderPlaces places, QString commandLine, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), desktop_(desktop), callerWindows_(callerWindows),
-      places_(std::move(places)),
-      commandLine_(std::move(commandLine)), renderer_(ScreenResolution())
+      places_(std::move(places)), commandLine_(std::move(commandLine)),
+      renderer_(ScreenResolution())
 {
     renderer_.beginBusy = [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
     renderer_.endBusy = [] { QGuiApplication::restoreOverrideCursor(); };

@@ -53,7 +53,8 @@ void Form1::HandOffToCaller()
         if (!caller.styleFile.isEmpty()) {
             const QString path = UserFolder + caller.styleFile;
             if (const QString problem = WriteStyleFile(path); !problem.isEmpty())
-                std::fprintf(stderr, "quillo: cannot write %s: %s\n", qPrintable(path), qPrintable(problem));
+                std::fprintf(stderr, "quillo: cannot write %s: %s\n", qPrintable(path),
+                             qPrintable(problem));
         }
         callerWindows_.Activate(caller.windowTitle, winId());
         WriteHandOffImage(UserFolder + caller.handOffFile);

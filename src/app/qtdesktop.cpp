@@ -7,7 +7,10 @@
 #include <QPrinterInfo>
 #include <QProcess>
 
-void QtDesktop::Beep() { QApplication::beep(); }
+void QtDesktop::Beep()
+{
+    QApplication::beep();
+}
 
 bool QtDesktop::OpenUrl(const QString& address)
 {

@@ -3,7 +3,8 @@
 #include "app/desktop.h"
 
 // The real desktop: the system beep, xdg-open, the default CUPS printer.
-class QtDesktop : public Desktop {
+class QtDesktop : public Desktop
+{
 public:
     void Beep() override;
     bool OpenUrl(const QString& address) override;

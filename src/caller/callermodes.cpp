@@ -6,7 +6,8 @@
 #include <array>
 #include <cmath>
 
-namespace {
+namespace
+{
 Caller Make(const char* name, const char* bannerVerb)
 {
     const QString title = QString::fromLatin1(name);
@@ -26,7 +27,8 @@ const Caller Sunvey = [] {
     return sunvey;
 }();
 
-std::optional<Caller> ExactCaller(const QString& commandLine, const std::array<const Caller*, 4>& order)
+std::optional<Caller> ExactCaller(const QString& commandLine,
+                                  const std::array<const Caller*, 4>& order)
 {
     for (const Caller* caller : order) {
         if (commandLine == caller->keyword)
@@ -35,7 +37,10 @@ std::optional<Caller> ExactCaller(const QString& commandLine, const std::array<c
     return std::nullopt;
 }
 
-bool MentionsSunvey(const QString& commandLine) { return commandLine.contains(Sunvey.keyword); }
+bool MentionsSunvey(const QString& commandLine)
+{
+    return commandLine.contains(Sunvey.keyword);
+}
 } // namespace
 
 CallerModePlan PlanCallerMode(const QString& commandLine)

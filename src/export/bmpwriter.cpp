@@ -5,7 +5,8 @@
 #include <QImage>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 void Put16(QByteArray& out, quint16 value)
 {
     const quint16 le = qToLittleEndian(value);
@@ -33,14 +34,14 @@ QString SaveBmp(const QImage& picture, const QString& path)
     Put32(bmp, HeaderBytes + pixelBytes);
     Put32(bmp, 0);
     Put32(bmp, HeaderBytes);
-    Put32(bmp, 40);  // BITMAPINFOHEADER
+    Put32(bmp, 40); // BITMAPINFOHEADER
     Put32(bmp, width);
-    Put32(bmp, height);  // positive: the bottom row comes first
+    Put32(bmp, height); // positive: the bottom row comes first
     Put16(bmp, 1);
     Put16(bmp, 24);
-    Put32(bmp, 0);  // no compression
+    Put32(bmp, 0); // no compression
     Put32(bmp, pixelBytes);
-    Put32(bmp, 3780);  // 96 dots per inch, as pixels per metre
+    Put32(bmp, 3780); // 96 dots per inch, as pixels per metre
     Put32(bmp, 3780);
     Put32(bmp, 0);
     Put32(bmp, 0);

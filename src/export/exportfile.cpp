@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QImage>
 
-namespace {
+namespace
+{
 struct TypeExtension {
     const char* lower;
     const char* upper;
@@ -14,7 +15,8 @@ struct TypeExtension {
 
 const TypeExtension* ExtensionOf(int type)
 {
-    static constexpr TypeExtension extensions[] = {{".bmp", ".BMP"}, {".jpg", ".JPG"}, {".png", ".PNG"}};
+    static constexpr TypeExtension extensions[] = {
+        {".bmp", ".BMP"}, {".jpg", ".JPG"}, {".png", ".PNG"}};
     return type >= ExportBmp && type <= ExportPng ? &extensions[type - 1] : nullptr;
 }
 } // namespace
@@ -37,7 +39,8 @@ int WriteExportFile(const QImage& picture, const QString& path, int type)
     case ExportBmp:
         return SaveBmp(picture, path).isEmpty() ? 0 : 1;
     case ExportJpeg:
-        return DCSavetoJPEG(picture, picture.width(), picture.height(), narrowPath.constData(), 100, 0);
+        return DCSavetoJPEG(picture, picture.width(), picture.height(), narrowPath.constData(), 100,
+                            0);
     case ExportPng:
         return DCSavetoPNG(picture, picture.width(), picture.height(), narrowPath.constData(), 0);
     default:
@@ -48,5 +51,6 @@ int WriteExportFile(const QImage& picture, const QString& path, int type)
 QString ExportFailureTitle(int type)
 {
     const TypeExtension* extension = ExtensionOf(type);
-    return extension ? QString::fromLatin1(extension->lower + 1) + QStringLiteral("保存") : QString();
+    return extension ? QString::fromLatin1(extension->lower + 1) + QStringLiteral("保存")
+                     : QString();
 }

@@ -7,7 +7,8 @@ class QImage;
 // The file types of the export, numbered as the save dialog's type list.
 enum ExportType : int { ExportBmp = 1, ExportJpeg = 2, ExportPng = 3 };
 
-inline const QString ExportFilter = QStringLiteral("BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png");
+inline const QString ExportFilter =
+    QStringLiteral("BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png");
 
 // Completes the extension of the chosen type: only its lower- and upper-case
 // forms count as present (".jpg" and ".JPG", not ".Jpg" or ".jpeg"). Any

@@ -11,7 +11,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
-namespace {
+namespace
+{
 constexpr int Success = 0;
 constexpr int Failure = 1;
 
@@ -77,7 +78,8 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
     }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 using WindowId = std::uint64_t;
 

@@ -15,8 +15,10 @@
 #include <thread>
 #include <xcb/xcb.h>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 constexpr auto SearchRetry = std::chrono::milliseconds(300);
@@ -25,7 +27,8 @@ constexpr auto AnswerWait = std::chrono::seconds(5);
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-class Connection {
+class Connection
+{
 public:
     Connection() : connection_(xcb_connect(nullptr, &screenNumber_)) {}
     ~Connection() { xcb_disconnect(connection_); }
@@ -46,9 +49,10 @@ public:
     xcb_atom_t Atom(const char* name) const
     {
         const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection_,
-                                  xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                                  nullptr),
+            xcb_intern_atom_reply(
+                connection_,
+                xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
@@ -63,7 +67,8 @@ std::optional<std::string> Property(const Connection& c, xcb_window_t window, xc
                                     xcb_atom_t type)
 {
     const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(*c, xcb_get_property(*c, 0, window, property, type, 0, 1 << 16), nullptr),
+        xcb_get_property_reply(*c, xcb_get_property(*c, 0, window, property, type, 0, 1 << 16),
+                               nullptr),
         &std::free);
     if (!reply || reply->type != type || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
@@ -92,10 +97,11 @@ std::optional<std::string> TitleOf(const Connection& c, xcb_window_t window, xcb
     return Property(c, window, XCB_ATOM_WM_NAME, utf8);
 }
 
-void CollectTree(const Connection& c, xcb_window_t window, int depth, std::vector<xcb_window_t>& out)
+void CollectTree(const Connection& c, xcb_window_t window, int depth,
+                 std::vector<xcb_window_t>& out)
 {
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(*c, xcb_query_tree(*c, window), nullptr),
-                                             &std::free);
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(*c, xcb_query_tree(*c, window), nullptr), &std::free);
     if (!tree)
         return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -116,7 +122,8 @@ std::vector<xcb_window_t> ClientWindows(const Connection& c)
     return windows;
 }
 
-std::optional<xcb_window_t> FindTitled(const Connection& c, const std::string& title, bool prefixToo)
+std::optional<xcb_window_t> FindTitled(const Connection& c, const std::string& title,
+                                       bool prefixToo)
 {
     const xcb_atom_t netWmName = c.Atom("_NET_WM_NAME");
     const xcb_atom_t utf8 = c.Atom("UTF8_STRING");
@@ -177,7 +184,8 @@ bool WaitForDeletion(const Connection& c, xcb_window_t window, xcb_atom_t proper
         }
         if (xcb_connection_has_error(*c))
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
         poll(&descriptor, 1, static_cast<int>(left.count()));
@@ -209,7 +217,7 @@ bool ActivateWindowByTitle(const std::string& title, WindowId ownWindow)
         message.format = 32;
         message.window = *target;
         message.type = c.Atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2;  // a request on the user's behalf
+        message.data.data32[0] = 2; // a request on the user's behalf
         message.data.data32[1] = XCB_CURRENT_TIME;
         message.data.data32[2] = static_cast<uint32_t>(ownWindow);
         xcb_send_event(*c, 0, c.Root(),
@@ -227,7 +235,8 @@ bool ActivateWindowByTitle(const std::string& title, WindowId ownWindow)
     return true;
 }
 
-bool SendCopyData(WindowId target, WindowId sender, unsigned long dwData, const std::vector<char>& bytes)
+bool SendCopyData(WindowId target, WindowId sender, unsigned long dwData,
+                  const std::vector<char>& bytes)
 {
     const Connection c;
     if (!c.Usable())

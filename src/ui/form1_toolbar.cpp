@@ -12,7 +12,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
-namespace {
+namespace
+{
 // The maker's home page; QUILLO_HOME_PAGE sets another.
 QString HomePageAddress()
 {
@@ -83,11 +84,13 @@ void Form1::PrintImage()
     case Desktop::PrintResult::Printed:
         break;
     case Desktop::PrintResult::NoPrinter:
-        dialogs_.ShowFailure(this, QStringLiteral("プリンタが見つかりません。通常使うプリンタを設定してください。"),
-                             QStringLiteral("印刷"));
+        dialogs_.ShowFailure(
+            this, QStringLiteral("プリンタが見つかりません。通常使うプリンタを設定してください。"),
+            QStringLiteral("印刷"));
         break;
     case Desktop::PrintResult::Failed:
-        dialogs_.ShowFailure(this, QStringLiteral("印刷できませんでした。"), QStringLiteral("印刷"));
+        dialogs_.ShowFailure(this, QStringLiteral("印刷できませんでした。"),
+                             QStringLiteral("印刷"));
         break;
     }
 }

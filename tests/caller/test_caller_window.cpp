@@ -5,14 +5,17 @@
 #include <QLabel>
 #include <memory>
 
-namespace {
+namespace
+{
 // A window started with a command line, over folders that earlier runs may
 // have left an autosave file in.
-class CallerTest : public ::testing::Test {
+class CallerTest : public ::testing::Test
+{
 protected:
     std::unique_ptr<Form1> Start(const QString& commandLine)
     {
-        auto form = std::make_unique<Form1>(dialogs, desktop, callerWindows, temporary.places, commandLine);
+        auto form =
+            std::make_unique<Form1>(dialogs, desktop, callerWindows, temporary.places, commandLine);
         form->Load();
         return form;
     }
@@ -60,7 +63,7 @@ TEST_F(CallerTest, SunveySetsSizeAndDirectionOverItsOwnStyleFile)
     EXPECT_EQ(form->CurrentStyle().Text, "自動保存");
     form->SetText(QStringLiteral("スタンプ"));
     form->show();
-    form->close();  // writes sunveylast
+    form->close(); // writes sunveylast
     form.reset();
 
     LeaveAutosave(QStringLiteral("20"), QStringLiteral("自動保存"));
@@ -77,8 +80,9 @@ TEST_F(CallerTest, OrvaneGetsBothFilesAndTheNotice)
     form->SetText(QStringLiteral("渡す"));
     form->show();
     form->close();
-    EXPECT_EQ(callerWindows.calls, (QStringList{"activate ♪Orvane[Kestrune♪アプリ]",
-                                                "notify ♪Orvane[Kestrune♪アプリ] 31 32 33 5f 31 00"}));
+    EXPECT_EQ(callerWindows.calls,
+              (QStringList{"activate ♪Orvane[Kestrune♪アプリ]",
+                           "notify ♪Orvane[Kestrune♪アプリ] 31 32 33 5f 31 00"}));
     const QByteArray handover = Contents("handover.sys");
     EXPECT_TRUE(handover.startsWith("BM"));
     EXPECT_EQ(Contents("orvane.sys"), handover);

@@ -4,14 +4,16 @@
 
 struct ModeCase {
     const char* commandLine;
-    const char* banner;  // empty: none
+    const char* banner; // empty: none
     bool atLeast50;
     bool sunvey;
     const char* size;
     bool vertical;
 };
 
-class CallerModeTest : public ::testing::TestWithParam<ModeCase> {};
+class CallerModeTest : public ::testing::TestWithParam<ModeCase>
+{
+};
 
 TEST_P(CallerModeTest, KeywordsAndSizeArgument)
 {
@@ -31,16 +33,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModeCase{"", "", false, false, "", false},
         ModeCase{"orvane", "[ ♪Orvaneに置く文字画像を作成 ]", false, false, "", false},
-        ModeCase{"Orvane", "", false, false, "", false}, ModeCase{"orvane ", "", false, false, "", false},
+        ModeCase{"Orvane", "", false, false, "", false},
+        ModeCase{"orvane ", "", false, false, "", false},
         ModeCase{"tessolo", "[ ♪Tessoloに置く文字画像を作成 ]", false, false, "", false},
         ModeCase{"wendrik", "[ ♪Wendrikに置く文字画像を作成 ]", false, false, "", false},
         ModeCase{"pallado", "[ ♪Palladoに置く文字画像を作成 ]", true, false, "", false},
         ModeCase{"sunvey 40", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "40", true},
         ModeCase{"sunvey -40", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "40", false},
-        ModeCase{"sunvey 12.5", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "12.5", true},
+        ModeCase{"sunvey 12.5", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "12.5",
+                 true},
         ModeCase{"sunvey", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "0", true},
         ModeCase{"sunvey 40 ", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "0", true},
-        ModeCase{"xsunveyx -7", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "7", false}));
+        ModeCase{"xsunveyx -7", "[ ♪Sunveyにスタンプする文字画像を作成 ]", false, true, "7",
+                 false}));
 
 TEST(HandOffPlan, FilesAndCallersInShutDownsOrder)
 {

@@ -3,8 +3,8 @@
 // button closes it, handing its image over.
 #include "platform/callerwindows.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -12,17 +12,19 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const QString QuilloTitle = QStringLiteral("♪Quillo[Kestrune♪アプリ]");
 const QString OrvaneTitle = QStringLiteral("♪Orvane[Kestrune♪アプリ]");
 
 // A private X server, with or without a window manager.
-class XServer {
+class XServer
+{
 public:
     explicit XServer(bool windowManager)
     {
-        QProcess* xvfb = Start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x600x24",
-                                                        "-nolisten", "tcp"});
+        QProcess* xvfb = Start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                                        "800x600x24", "-nolisten", "tcp"});
         xvfb->waitForReadyRead(10000);
         display = u':' + QString::fromLatin1(xvfb->readAllStandardOutput()).trimmed();
         qputenv("DISPLAY", display.toLocal8Bit());
@@ -72,7 +74,8 @@ bool WaitForWindow(const QString& title)
     return false;
 }
 
-class HandOffTest : public ::testing::TestWithParam<bool> {
+class HandOffTest : public ::testing::TestWithParam<bool>
+{
 protected:
     void SetUp() override
     {
@@ -107,7 +110,8 @@ protected:
         QElapsedTimer timer;
         timer.start();
         for (int press = 0; press < 3 && quillo->state() != QProcess::NotRunning; ++press) {
-            QProcess* closer = server.Start(QStringLiteral(QUILLO_SIBLING), {"--close", QuilloTitle});
+            QProcess* closer =
+                server.Start(QStringLiteral(QUILLO_SIBLING), {"--close", QuilloTitle});
             closer->waitForFinished(10000);
             quillo->waitForFinished(press == 2 ? 20000 : 1500);
         }
@@ -151,8 +155,9 @@ TEST_P(HandOffTest, TheSiblingIsActivatedAndGetsTheNoticeAndBothFiles)
     EXPECT_EQ(UserFile("orvane.sys"), handover);
     for (int i = 0; i < 100 && Recorded().isEmpty(); ++i)
         QThread::msleep(20);
-    EXPECT_EQ(Recorded(), QStringLiteral("sender=%1 dwData=0 cbData=6 bytes=3132335f3100 activated=1\n")
-                              .arg(*quilloWindow));
+    EXPECT_EQ(Recorded(),
+              QStringLiteral("sender=%1 dwData=0 cbData=6 bytes=3132335f3100 activated=1\n")
+                  .arg(*quilloWindow));
 }
 
 TEST_P(HandOffTest, WithTheSiblingGoneTheFilesAreWrittenAndTheProgramClosesAtOnce)
@@ -167,8 +172,9 @@ TEST_P(HandOffTest, WithTheSiblingGoneTheFilesAreWrittenAndTheProgramClosesAtOnc
 TEST_P(HandOffTest, ASiblingThatNeverAnswersHoldsTheCloseOnlyWithinTheBound)
 {
     XServer server(GetParam());
-    QProcess* sibling = server.Start(QStringLiteral(QUILLO_SIBLING), {"--title", OrvaneTitle, "--record",
-                                                                      dir.filePath("record"), "--never-answer"});
+    QProcess* sibling =
+        server.Start(QStringLiteral(QUILLO_SIBLING), {"--title", OrvaneTitle, "--record",
+                                                      dir.filePath("record"), "--never-answer"});
     ASSERT_TRUE(sibling->waitForReadyRead(10000));
     QProcess* quillo = StartQuillo(server, QStringLiteral("orvane"));
     EXPECT_LT(CloseQuillo(server, quillo), 12000);
@@ -176,4 +182,6 @@ TEST_P(HandOffTest, ASiblingThatNeverAnswersHoldsTheCloseOnlyWithinTheBound)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, HandOffTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "openbox" : "none"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "openbox" : "none";
+                         });

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 // A picture with text-like runs, a gradient and odd dimensions (row padding).
 QImage Fixture(int width = 101, int height = 37)
 {
@@ -37,8 +38,8 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return largest;
 }
@@ -50,7 +51,9 @@ struct ExtensionCase {
     const char* final;
 };
 
-class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+class ExtensionTest : public ::testing::TestWithParam<ExtensionCase>
+{
+};
 
 TEST_P(ExtensionTest, OnlyTheTypesOwnEndingsCount)
 {
@@ -58,16 +61,15 @@ TEST_P(ExtensionTest, OnlyTheTypesOwnEndingsCount)
               QString::fromUtf8(GetParam().final));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ExtensionTest,
-    ::testing::Values(ExtensionCase{"card", ExportJpeg, "card.jpg"},
-                      ExtensionCase{"card.JPG", ExportJpeg, "card.JPG"},
-                      ExtensionCase{"card.Jpg", ExportJpeg, "card.Jpg.jpg"},
-                      ExtensionCase{"card.jpeg", ExportJpeg, "card.jpeg.jpg"},
-                      ExtensionCase{"card.png", ExportBmp, "card.png.bmp"},
-                      ExtensionCase{"card.BMP", ExportBmp, "card.BMP"},
-                      ExtensionCase{"card", ExportPng, "card.png"},
-                      ExtensionCase{"card", 4, "card"}));
+INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest,
+                         ::testing::Values(ExtensionCase{"card", ExportJpeg, "card.jpg"},
+                                           ExtensionCase{"card.JPG", ExportJpeg, "card.JPG"},
+                                           ExtensionCase{"card.Jpg", ExportJpeg, "card.Jpg.jpg"},
+                                           ExtensionCase{"card.jpeg", ExportJpeg, "card.jpeg.jpg"},
+                                           ExtensionCase{"card.png", ExportBmp, "card.png.bmp"},
+                                           ExtensionCase{"card.BMP", ExportBmp, "card.BMP"},
+                                           ExtensionCase{"card", ExportPng, "card.png"},
+                                           ExtensionCase{"card", 4, "card"}));
 
 TEST(ExportWriters, BmpAndPngDecodeToTheExactPixels)
 {
@@ -85,7 +87,7 @@ TEST(ExportWriters, BmpAndPngDecodeToTheExactPixels)
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     const QByteArray header = bmp.read(30);
     EXPECT_EQ(header.left(2), "BM");
-    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24);  // bits a pixel
+    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24); // bits a pixel
 }
 
 TEST(ExportWriters, JpegAtQuality100IsCloseAndKeepsFullColourResolution)
@@ -106,11 +108,13 @@ TEST(ExportWriters, AFailureIsAPositiveStatusAndLeavesNoFile)
     const QImage picture = Fixture();
     const QByteArray missing = QFile::encodeName(dir.filePath(QStringLiteral("no/such/out")));
     EXPECT_GT(DCSavetoPNG(picture, picture.width(), picture.height(), missing.constData(), 0), 0);
-    EXPECT_GT(DCSavetoJPEG(picture, picture.width(), picture.height(), missing.constData(), 100, 0), 0);
+    EXPECT_GT(DCSavetoJPEG(picture, picture.width(), picture.height(), missing.constData(), 100, 0),
+              0);
     const QByteArray inDir = QFile::encodeName(dir.filePath(QStringLiteral("too-large.png")));
     EXPECT_GT(DCSavetoPNG(picture, picture.width() + 1, picture.height(), inDir.constData(), 0), 0);
     EXPECT_GT(DCSavetoPNG(picture, 10, 10, nullptr, 0), 0);
-    EXPECT_GT(WriteExportFile(picture, dir.filePath(QStringLiteral("no/such/out.bmp")), ExportBmp), 0);
+    EXPECT_GT(WriteExportFile(picture, dir.filePath(QStringLiteral("no/such/out.bmp")), ExportBmp),
+              0);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -6,10 +6,11 @@
 
 // Records the hand-off's requests; the caller's window is there when its
 // title is in present.
-class FakeCallerWindows : public CallerWindowService {
+class FakeCallerWindows : public CallerWindowService
+{
 public:
     QStringList present;
-    QStringList calls;  // "activate TITLE" and "notify TITLE HEX"
+    QStringList calls; // "activate TITLE" and "notify TITLE HEX"
 
     bool Activate(const QString& title, std::uint64_t) override
     {

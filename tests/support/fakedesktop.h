@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Records what the toolbar asks of the desktop.
-class FakeDesktop : public Desktop {
+class FakeDesktop : public Desktop
+{
 public:
     int beeps = 0;
     QStringList opened;

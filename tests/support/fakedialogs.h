@@ -12,9 +12,9 @@ class FakeDialogs : public Dialogs
 public:
     std::deque<std::optional<ColorRef>> colorAnswers;
     std::vector<ColorRef> colorDialogInitials;
-    std::deque<bool> yesNoAnswers; // No when empty
-    QStringList questions;         // "title: text"
-    QStringList failures;          // "title: text"
+    std::deque<bool> yesNoAnswers;    // No when empty
+    QStringList questions;            // "title: text"
+    QStringList failures;             // "title: text"
     std::deque<bool> okCancelAnswers; // Cancel when empty
     QStringList okCancelQuestions;
     std::deque<std::optional<SaveChoice>> saveAnswers; // cancelled when empty
@@ -44,7 +44,8 @@ public:
         return Take(okCancelAnswers).value_or(false);
     }
 
-    std::optional<SaveChoice> ChooseSaveFile(QWidget*, const QString& filter, int typeIndex) override
+    std::optional<SaveChoice> ChooseSaveFile(QWidget*, const QString& filter,
+                                             int typeIndex) override
     {
         saveDialogFilters << filter;
         saveDialogTypes.push_back(typeIndex);

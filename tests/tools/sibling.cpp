@@ -15,13 +15,15 @@
 #include <vector>
 #include <xcb/xcb.h>
 
-namespace {
+namespace
+{
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
     const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
         &std::free);
     return reply ? reply->atom : 0;
 }
@@ -29,9 +31,10 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 std::string Title(xcb_connection_t* c, xcb_window_t window)
 {
     const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 0, 1024),
-            nullptr),
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, window, Atom(c, "_NET_WM_NAME"),
+                                                Atom(c, "UTF8_STRING"), 0, 1024),
+                               nullptr),
         &std::free);
     if (!reply)
         return {};
@@ -39,14 +42,15 @@ std::string Title(xcb_connection_t* c, xcb_window_t window)
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-xcb_window_t FindTitled(xcb_connection_t* c, xcb_window_t window, const std::string& title, int depth)
+xcb_window_t FindTitled(xcb_connection_t* c, xcb_window_t window, const std::string& title,
+                        int depth)
 {
     if (Title(c, window) == title)
         return window;
     if (depth == 0)
         return 0;
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
-                                             &std::free);
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
     if (!tree)
         return 0;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -77,8 +81,8 @@ int Close(xcb_connection_t* c, xcb_window_t root, const std::string& title)
 
 bool HasFocus(xcb_connection_t* c, xcb_window_t window)
 {
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
-                                                   &std::free);
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
     return focus && focus->focus == window;
 }
 
@@ -86,12 +90,14 @@ int Serve(xcb_connection_t* c, xcb_screen_t* screen, const std::string& title, c
           bool answer)
 {
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                            XCB_EVENT_MASK_EXPOSURE;
+    const uint32_t events =
+        XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 40, 40, 240, 120, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 8,
-                        static_cast<uint32_t>(title.size()), title.data());
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_NAME"),
+                        Atom(c, "UTF8_STRING"), 8, static_cast<uint32_t>(title.size()),
+                        title.data());
     xcb_map_window(c, window);
     xcb_flush(c);
     const xcb_atom_t copyData = Atom(c, "WM_COPYDATA");
@@ -121,12 +127,14 @@ int Serve(xcb_connection_t* c, xcb_screen_t* screen, const std::string& title, c
                 // The whole property, deleted as it is read: that is the answer.
                 const Reply<xcb_get_property_reply_t> data(
                     xcb_get_property_reply(c,
-                                           xcb_get_property(c, 1, message->data.data32[0], message->data.data32[3],
+                                           xcb_get_property(c, 1, message->data.data32[0],
+                                                            message->data.data32[3],
                                                             XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
                                            nullptr),
                     &std::free);
                 if (data) {
-                    const auto* value = static_cast<const unsigned char*>(xcb_get_property_value(data.get()));
+                    const auto* value =
+                        static_cast<const unsigned char*>(xcb_get_property_value(data.get()));
                     bytes.assign(value, value + xcb_get_property_value_length(data.get()));
                 }
                 xcb_flush(c);
@@ -181,7 +189,9 @@ int main(int argc, char* argv[])
     else if (!title.empty() && record)
         status = Serve(c, screens.data, title, record, answer);
     else
-        std::fprintf(stderr, "usage: sibling --title TITLE --record FILE [--never-answer] | --close TITLE\n");
+        std::fprintf(
+            stderr,
+            "usage: sibling --title TITLE --record FILE [--never-answer] | --close TITLE\n");
     xcb_disconnect(c);
     return status;
 }

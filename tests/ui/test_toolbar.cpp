@@ -10,8 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-class ToolbarTest : public Form1Test {
+namespace
+{
+class ToolbarTest : public Form1Test
+{
 protected:
     ToolbarTest()
     {
@@ -19,7 +21,10 @@ protected:
         form.SetText(QStringLiteral("道具"));
     }
 
-    void Click(int index) { QTest::mouseClick(form.ImageOp[index], Qt::LeftButton, {}, QPoint(5, 5)); }
+    void Click(int index)
+    {
+        QTest::mouseClick(form.ImageOp[index], Qt::LeftButton, {}, QPoint(5, 5));
+    }
 
     QImage Picture() const
     {
@@ -59,7 +64,8 @@ TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
     form.HScroll1->setValue(0);
     const QString base = temporary.dir.filePath("card");
     ExportAs(base, ExportPng);
-    EXPECT_EQ(dialogs.saveDialogFilters, QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png"});
+    EXPECT_EQ(dialogs.saveDialogFilters,
+              QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png"});
     EXPECT_EQ(Decoded(base + ".png"), Picture());
     EXPECT_FALSE(QFile::exists(base));
 
@@ -78,8 +84,9 @@ TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    ExportAs(base, ExportPng);  // answered No
-    EXPECT_EQ(dialogs.questions, QStringList{"保存: " + base + ".png は既に存在します。上書き保存しますか？"});
+    ExportAs(base, ExportPng); // answered No
+    EXPECT_EQ(dialogs.questions,
+              QStringList{"保存: " + base + ".png は既に存在します。上書き保存しますか？"});
     QFile kept(base + ".png");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
@@ -114,7 +121,7 @@ TEST_F(ToolbarTest, CancellingTheExportWritesNothing)
 
 TEST_F(ToolbarTest, PrintingAsksFirstAndSendsThePicture)
 {
-    Click(2);  // answered Cancel
+    Click(2); // answered Cancel
     EXPECT_EQ(dialogs.okCancelQuestions, QStringList{"印刷します"});
     EXPECT_TRUE(desktop.printed.isEmpty());
     dialogs.okCancelAnswers = {true};
@@ -133,7 +140,8 @@ TEST_F(ToolbarTest, CopyPutsTheBitmapAloneOnTheClipboardThenBeeps)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     Click(3);
-    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), Picture());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              Picture());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(desktop.beeps, 1);
 }
@@ -142,8 +150,8 @@ TEST_F(ToolbarTest, TheHomePageAndTheManualGoToTheUrlHandler)
 {
     Click(4);
     Click(5);
-    EXPECT_EQ(desktop.opened,
-              (QStringList{"https://kestrune.jp/", temporary.places.programFolder + "/quillo.htm"}));
+    EXPECT_EQ(desktop.opened, (QStringList{"https://kestrune.jp/",
+                                           temporary.places.programFolder + "/quillo.htm"}));
 }
 
 TEST(QtDesktopPrint, WithoutAPrinterItSaysSoAndPrintsNothing)
