@@ -2,40 +2,12 @@
 #include "render/derived.h"
 #include "render/numeric.h"
 #include "support/imageprobe.h"
+#include "support/rendertest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr ColorRef White = RgbColor(255, 255, 255);
-constexpr ColorRef Black = RgbColor(0, 0, 0);
-constexpr ColorRef Red = RgbColor(255, 0, 0);
-constexpr ColorRef Blue = RgbColor(0, 0, 255);
-
-TextStyle Style(const QString& text, const QString& size = QStringLiteral("32"))
-{
-    TextStyle style;
-    style.Text = text;
-    style.FontName = QStringLiteral("IPAGothic");
-    style.FontSizeText = size;
-    return style;
-}
-
-struct Rendered {
-    QImage image;
-    QString status;
-    QSize block;
-    int lineHeight;
-};
-
-Rendered Render(const TextStyle& style)
-{
-    TextImageRenderer renderer(Resolution{96});
-    EXPECT_EQ(renderer.RenderTextImage(style), RenderOutcome::Rendered);
-    return {renderer.Picture1.Image().copy(), renderer.StatusText(), renderer.Label1.SizePx(),
-            renderer.LabelHGet.HeightPx()};
-}
-
 bool NotWhite(QRgb p)
 {
     return !IsColor(p, 255, 255, 255);

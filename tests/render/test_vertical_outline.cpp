@@ -3,37 +3,13 @@
 #include "render/dilation.h"
 #include "render/quarterturn.h"
 #include "support/imageprobe.h"
+#include "support/rendertest.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr ColorRef Red = RgbColor(255, 0, 0);
-constexpr ColorRef Blue = RgbColor(0, 0, 255);
-constexpr ColorRef Green = RgbColor(0, 255, 0);
-
-TextStyle Style(const QString& text, const QString& size = QStringLiteral("40"))
-{
-    TextStyle style;
-    style.Text = text;
-    style.FontName = QStringLiteral("IPAGothic");
-    style.FontSizeText = size;
-    return style;
-}
-
-struct Rendered {
-    QImage image;
-    int lineHeight;
-};
-
-Rendered Render(const TextStyle& style)
-{
-    TextImageRenderer renderer(Resolution{96});
-    EXPECT_EQ(renderer.RenderTextImage(style), RenderOutcome::Rendered);
-    return {renderer.Picture1.Image().copy(), renderer.LabelHGet.HeightPx()};
-}
-
 bool Ink(QRgb p)
 {
     return qGray(p) < 128;
@@ -204,7 +180,7 @@ TEST(Outline, TheFrameIsDrawnOnceAndLiesBeneathTheRim)
 
 TEST(Outline, AnOutlineInTheBackgroundColourShowsNoRim)
 {
-    TextStyle style = Style(QStringLiteral("縁"));
+    TextStyle style = Style(QStringLiteral("縁"), QStringLiteral("40"));
     const Rendered plain = Render(style);
     style.Toggles[ToggleOutline] = 1;
     style.Colors[ColorOutline] = style.Colors[ColorBackground];
@@ -213,7 +189,7 @@ TEST(Outline, AnOutlineInTheBackgroundColourShowsNoRim)
 
 TEST(Outline, GreyedOutlineRunsNoRimAndSuppressesTheFrame)
 {
-    TextStyle style = Style(QStringLiteral("縁"));
+    TextStyle style = Style(QStringLiteral("縁"), QStringLiteral("40"));
     const Rendered plain = Render(style);
     style.Toggles[ToggleOutline] = 2;
     style.Toggles[ToggleFrame] = 1;
@@ -223,7 +199,7 @@ TEST(Outline, GreyedOutlineRunsNoRimAndSuppressesTheFrame)
 
 TEST(Vertical, TheFirstLineIsTheRightmostColumnAndItalicLengthensColumns)
 {
-    TextStyle style = Style(QStringLiteral("一二三四\r\n五"));
+    TextStyle style = Style(QStringLiteral("一二三四\r\n五"), QStringLiteral("40"));
     style.Toggles[ToggleVertical] = 2; // greyed still means vertical
     const Rendered r = Render(style);
     EXPECT_EQ(r.image.width(), 2 * r.lineHeight);
@@ -259,7 +235,7 @@ TEST(Vertical, TheShadowLiesSRightAndSDownAfterTheTurn)
 
 TEST(Vertical, OutlineShadowAndTextTurnAlikeAndKeepTheOutlineRenderersSize)
 {
-    TextStyle style = Style(QStringLiteral("縦書き\r\nAb"));
+    TextStyle style = Style(QStringLiteral("縦書き\r\nAb"), QStringLiteral("40"));
     style.Toggles[ToggleVertical] = 1;
     style.Toggles[ToggleShadow] = 1;
     const Rendered plain = Render(style);
@@ -330,7 +306,7 @@ TEST(Vertical, TheLongVowelMarkAndBracketsAreTurned)
 
 TEST(Vertical, ANameWithTwoAtSignsFallsBackWithoutFailing)
 {
-    TextStyle style = Style(QStringLiteral("縦"));
+    TextStyle style = Style(QStringLiteral("縦"), QStringLiteral("40"));
     style.FontName = QStringLiteral("@IPAGothic");
     style.Toggles[ToggleVertical] = 1;
     const Rendered r = Render(style);
@@ -343,7 +319,7 @@ TEST(Vertical, TheTurnIsBracketedByTheBusySignal)
     QStringList calls;
     renderer.beginBusy = [&] { calls << "begin"; };
     renderer.endBusy = [&] { calls << "end"; };
-    TextStyle style = Style(QStringLiteral("縦"));
+    TextStyle style = Style(QStringLiteral("縦"), QStringLiteral("40"));
     renderer.RenderTextImage(style);
     EXPECT_TRUE(calls.isEmpty());
     style.Toggles[ToggleVertical] = 1;
