@@ -2,31 +2,77 @@
 
 #include <QImage>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+// Turns the 4 x 4 block whose top-left source pixel is (x, y); the target
+// row x + i receives the source column x + i, bottom to top.
+inline void TurnBlock4(const quint32* from, qsizetype fromStride, quint32* to, qsizetype toStride,
+                       int x, int y, int height)
+{
+#if defined(__SSE2__)
+    const quint32* s = from + y * fromStride + x;
+    __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + fromStride));
+    __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * fromStride));
+    __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * fromStride));
+    // After the transpose, register i holds column x + i from row y down;
+    // the turn wants it from row y + 3 up, so the rows are taken in reverse.
+    const __m128i t0 = _mm_unpacklo_epi32(r3, r2);
+    const __m128i t1 = _mm_unpacklo_epi32(r1, r0);
+    const __m128i t2 = _mm_unpackhi_epi32(r3, r2);
+    const __m128i t3 = _mm_unpackhi_epi32(r1, r0);
+    r0 = _mm_unpacklo_epi64(t0, t1);
+    r1 = _mm_unpackhi_epi64(t0, t1);
+    r2 = _mm_unpacklo_epi64(t2, t3);
+    r3 = _mm_unpackhi_epi64(t2, t3);
+    quint32* d = to + x * toStride + (height - 4 - y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + toStride), r1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * toStride), r2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * toStride), r3);
+#else
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            to[(x + i) * toStride + height - 1 - (y + j)] = from[(y + j) * fromStride + x + i];
+#endif
+}
+} // namespace
 
 void RotateQuarterTurn(const QImage& source, QImage& target)
 {
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
-    // Only the part of the mapping that lands inside the target.
+    // Only the part of the mapping that lands inside the target: source
+    // columns past its height, and rows whose column lies past its right
+    // edge, are dropped.
     const int width = std::min(sourceWidth, target.height());
-    const int rowLimit = std::min(sourceHeight, target.width());
-    const int rowOffset =
-        sourceHeight - rowLimit; // source rows whose column lies past the right edge
-    const qsizetype sourceStride = source.bytesPerLine() / 4;
-    const qsizetype targetStride = target.bytesPerLine() / 4;
+    const int firstRow = sourceHeight - std::min(sourceHeight, target.width());
+    const qsizetype fromStride = source.bytesPerLine() / 4;
+    const qsizetype toStride = target.bytesPerLine() / 4;
     const auto* from = reinterpret_cast<const quint32*>(source.constBits());
     auto* to = reinterpret_cast<quint32*>(target.bits());
-    // Tiles keep both the rows read and the rows written in the cache.
+    const auto turnOne = [&](int x, int y) { to[x * toStride + sourceHeight - 1 - y] = from[y * fromStride + x]; };
+    // Tiles keep both the rows read and the rows written in the cache; inside
+    // a tile, 4 x 4 blocks move as whole vectors.
     constexpr int Tile = 64;
-    for (int y0 = rowOffset; y0 < sourceHeight; y0 += Tile) {
+    for (int y0 = firstRow; y0 < sourceHeight; y0 += Tile) {
         const int y1 = std::min(y0 + Tile, sourceHeight);
+        const int blockRows = y0 + (y1 - y0) / 4 * 4;
         for (int x0 = 0; x0 < width; x0 += Tile) {
             const int x1 = std::min(x0 + Tile, width);
-            for (int x = x0; x < x1; ++x) {
-                quint32* row = to + x * targetStride;
+            const int blockColumns = x0 + (x1 - x0) / 4 * 4;
+            for (int x = x0; x < blockColumns; x += 4)
+                for (int y = y0; y < blockRows; y += 4)
+                    TurnBlock4(from, fromStride, to, toStride, x, y, sourceHeight);
+            for (int x = blockColumns; x < x1; ++x)
                 for (int y = y0; y < y1; ++y)
-                    row[sourceHeight - 1 - y] = from[y * sourceStride + x];
-            }
+                    turnOne(x, y);
+            for (int x = x0; x < blockColumns; ++x)
+                for (int y = blockRows; y < y1; ++y)
+                    turnOne(x, y);
         }
     }
 }
