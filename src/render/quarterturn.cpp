@@ -6,7 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
+namespace
+{
 // Turns the 4 x 4 block whose top-left source pixel is (x, y); the target
 // row x + i receives the source column x + i, bottom to top.
 inline void TurnBlock4(const quint32* from, qsizetype fromStride, quint32* to, qsizetype toStride,
@@ -54,7 +55,9 @@ void RotateQuarterTurn(const QImage& source, QImage& target)
     const qsizetype toStride = target.bytesPerLine() / 4;
     const auto* from = reinterpret_cast<const quint32*>(source.constBits());
     auto* to = reinterpret_cast<quint32*>(target.bits());
-    const auto turnOne = [&](int x, int y) { to[x * toStride + sourceHeight - 1 - y] = from[y * fromStride + x]; };
+    const auto turnOne = [&](int x, int y) {
+        to[x * toStride + sourceHeight - 1 - y] = from[y * fromStride + x];
+    };
     // Tiles keep both the rows read and the rows written in the cache; inside
     // a tile, 4 x 4 blocks move as whole vectors.
     constexpr int Tile = 64;

@@ -1,7 +1,9 @@
 #include "shapingfont.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QGlyphRun>
+#include <QPainter>
+#include <cmath>
 #include <hb-ot.h>
 #include <hb.h>
 #include <list>
@@ -46,6 +48,40 @@ ShapingFont::ShapingFont(const QFont& font) : raw_(QRawFont::fromFont(font))
 ShapingFont::~ShapingFont()
 {
     hb_font_destroy(hbFont_);
+}
+
+ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color) const
+{
+    const quint64 key = (quint64(glyph) << 32) | color;
+    const std::lock_guard guard(turnedLock_);
+    if (const auto found = turned_.constFind(key); found != turned_.cend())
+        return *found;
+    // Room around the outline for a synthesised bold's thickening and an
+    // oblique's slant, which the outline's box does not show.
+    const int pad = 2 + static_cast<int>(raw_.pixelSize() / 4);
+    const QRectF box = raw_.boundingRect(glyph);
+    const int left = static_cast<int>(std::floor(box.left())) - pad;
+    const int top = static_cast<int>(std::floor(box.top())) - pad;
+    const int width = static_cast<int>(std::ceil(box.right())) + pad - left;
+    const int height = static_cast<int>(std::ceil(box.bottom())) + pad - top;
+    QImage upright(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    upright.fill(Qt::transparent);
+    QPainter painter(&upright);
+    painter.setPen(QColor::fromRgba(color));
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(-left, -top)});
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.end();
+    // Turned counter-clockwise, the box's top edge becomes its left edge and
+    // its right edge its top.
+    TurnedGlyph turned{upright.transformed(QTransform().rotate(-90)),
+                       QPoint(top, -(left + upright.width()))};
+    if (turned_.size() > 4096)
+        turned_.clear();
+    turned_.insert(key, turned);
+    return turned;
 }
 
 std::shared_ptr<const ShapingFont> ShapingFont::For(const QFont& font)

@@ -180,6 +180,8 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
 {
     const QFont plain = WithoutDecorations(font);
     painter.setFont(plain);
+    const QColor ink = painter.pen().color();
+    const std::shared_ptr<const ShapingFont> shaping = ShapingFont::For(plain);
     for (const VerticalRun& run : line.runs) {
         if (!run.upright) {
             painter.drawText(QPointF(origin.x() + run.start, origin.y() + ascent), run.text);
@@ -187,15 +189,18 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
         }
         // The column's frame turned a quarter turn counter-clockwise onto the
         // line: down the column is along the line, across it is up the line.
-        painter.save();
-        painter.setTransform(
-            QTransform(0, -1, 1, 0, origin.x() + run.start, origin.y() + lineHeight), true);
-        painter.drawGlyphRun(QPointF(0, 0), run.glyphs);
-        painter.restore();
+        const QList<quint32> glyphs = run.glyphs.glyphIndexes();
+        const QList<QPointF> positions = run.glyphs.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const ShapingFont::TurnedGlyph turned = shaping->Turned(glyphs[i], ink.rgba());
+            const QPoint onLine(
+                static_cast<int>(std::lround(origin.x() + run.start + positions[i].y())),
+                static_cast<int>(std::lround(origin.y() + lineHeight - positions[i].x())));
+            painter.drawImage(onLine + turned.offset, turned.image);
+        }
     }
     const QFontMetricsF metrics(plain);
     const double thickness = std::max(1.0, std::round(metrics.lineWidth()));
-    const QColor ink = painter.pen().color();
     const auto rule = [&](double offsetBelowBaseline) {
         const double top = std::round(origin.y() + ascent + offsetBelowBaseline);
         painter.fillRect(QRectF(origin.x(), top, line.advance, thickness), ink);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Whole-process comparison of quillo-render with pango-view, rendering the same
+# text, font and size to PNG, horizontal and vertical, the two run alternately.
+#   bench/compare_pango.sh [RUNS]     (needs pango1.0-tools; run after a build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v pango-view >/dev/null ||
+    apt-get install -y -qq --no-install-recommends pango1.0-tools >/dev/null
+runs=${1:-11}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+line="縦書きの文字画像を作る、とても速いプログラム"
+text=$(for _ in $(seq 20); do printf '%s\n' "${line:0:18}"; done)
+printf '%s' "$text" >"$work/text.txt"
+export QT_QPA_PLATFORM=offscreen
+
+seconds() { # command...: wall time of one run
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo "scale=4; ($end - $start) / 1000000000" | bc
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+for direction in horizontal vertical; do
+    quillo=(build/quillo/quillo-render --text-file "$work/text.txt" --font IPAGothic --size 72
+            -o "$work/quillo.png")
+    pango=(pango-view -q --font="IPAGothic 72" --margin=0 --dpi=96 -o "$work/pango.png"
+           "$work/text.txt")
+    if [ "$direction" = vertical ]; then
+        quillo+=(--vertical)
+        pango+=(--gravity=east --rotate=-90)
+    fi
+    : >"$work/q"; : >"$work/p"
+    for _ in $(seq "$runs"); do
+        seconds "${quillo[@]}" >>"$work/q"
+        seconds "${pango[@]}" >>"$work/p"
+    done
+    printf '%-10s quillo-render %ss (%s bytes)   pango-view %ss (%s bytes)\n' "$direction" \
+        "$(median <"$work/q")" "$(stat -c %s "$work/quillo.png")" \
+        "$(median <"$work/p")" "$(stat -c %s "$work/pango.png")"
+done
