@@ -1,9 +1,11 @@
 // Render benchmarks: run build/bench/bench_render (offscreen, no display needed).
 #include "render/composer.h"
 #include "render/fontsetup.h"
+#include "stylefile/stylefile.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 namespace
 {
@@ -59,8 +61,57 @@ void BM_Vertical10LinesAt200OutlineShadow(benchmark::State& state)
     style.Toggles[ToggleShadow] = 1;
     RenderLoop(state, style);
 }
+// About 13.5 million pixels with every layer: the large keystroke.
+TextStyle LargeEveryLayer()
+{
+    TextStyle style = JapaneseLines(24, 14, "150");
+    for (int i : {ToggleVertical, ToggleOutline, ToggleShadow, ToggleFrame})
+        style.Toggles[static_cast<std::size_t>(i)] = 1;
+    return style;
+}
+
+void BM_LargeVerticalEveryLayer(benchmark::State& state) { RenderLoop(state, LargeEveryLayer()); }
+
+// A plain copy of as many bytes as the large render's picture: the yardstick.
+void BM_CopyOfLargeRenderBytes(benchmark::State& state)
+{
+    TextImageRenderer renderer(Resolution{96});
+    renderer.RenderTextImage(LargeEveryLayer());
+    const QImage& picture = renderer.Picture1.Image();
+    QImage copy(picture.size(), picture.format());
+    for (auto _ : state) {
+        std::memcpy(copy.bits(), picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()));
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+
+QByteArray StyleFileOf(const TextStyle& style)
+{
+    StyleFileFields fields;
+    fields.versionLine = QStringLiteral(" 21.00     ");
+    fields.fontName = style.FontName;
+    fields.sizeText = style.FontSizeText;
+    fields.text = style.Text;
+    return SerializeStyleFile(fields);
+}
+
+void BM_ReadStyleFile100000Lines(benchmark::State& state)
+{
+    const QByteArray file = StyleFileOf(JapaneseLines(100000, 12, "32"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParseStyleFile(file).text->size());
+    state.counters["bytes"] = static_cast<double>(file.size());
+}
+
+// One render of the same text: past the size limit, it is refused after its
+// measurement, which is the whole of its cost.
+void BM_Render100000Lines(benchmark::State& state) { RenderLoop(state, JapaneseLines(100000, 12, "32")); }
 } // namespace
 
+BENCHMARK(BM_LargeVerticalEveryLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOfLargeRenderBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStyleFile100000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vertical10LinesAt200OutlineShadow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32AllToggles)->Unit(benchmark::kMillisecond);

@@ -84,6 +84,11 @@ QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
     ApplyAttributes(style, PictureOri);
     if (style.IsVertical())
         Label1.SetFontName(VerticalFontName(style));
+    // So many lines that their height alone is past the limit need no
+    // measuring of every line's width.
+    const long long linesHeight = static_cast<long long>(LineCountOf(style.Text)) * lineHeight_;
+    if (linesHeight > ImageLimits::MaxSide)
+        return {ImageLimits::MaxSide + 1, ImageLimits::MaxSide + 1};
     const QSizeF block = Label1.SizeMm();
     const auto px = [this](double mm) {
         return static_cast<int>(

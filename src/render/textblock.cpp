@@ -21,6 +21,16 @@ QString BaseFontName(const QString& name)
     return IsVerticalFontName(name) ? name.mid(1) : name;
 }
 
+qsizetype LineCountOf(const QString& text)
+{
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    }
+    return lines;
+}
+
 TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution)
 {
     TextBlockLayout layout;

@@ -34,6 +34,8 @@ QString BaseFontName(const QString& name);
 // Splits at CR LF; a lone CR or LF breaks a line as well. An empty text is one
 // empty line, and a trailing break adds an empty last line.
 QStringList SplitLines(const QString& text);
+// The number of lines SplitLines gives, without splitting.
+qsizetype LineCountOf(const QString& text);
 
 TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec,
                             const Resolution& resolution);
