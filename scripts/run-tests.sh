@@ -15,3 +15,11 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# Every test again in a build with AddressSanitizer and UndefinedBehaviorSanitizer:
+# no leak, overflow or undefined behaviour passes.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_SANITIZE=ON \
+    -DQUILLO_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -80,7 +80,7 @@ std::vector<xcb_window_t> WindowList(const Connection& c, xcb_window_t window, x
 {
     const auto value = Property(c, window, property, XCB_ATOM_WINDOW);
     std::vector<xcb_window_t> windows;
-    if (value) {
+    if (value && value->size() >= sizeof(xcb_window_t)) {
         windows.resize(value->size() / sizeof(xcb_window_t));
         std::memcpy(windows.data(), value->data(), windows.size() * sizeof(xcb_window_t));
     }
