@@ -70,7 +70,10 @@ TextStyle LargeEveryLayer()
     return style;
 }
 
-void BM_LargeVerticalEveryLayer(benchmark::State& state) { RenderLoop(state, LargeEveryLayer()); }
+void BM_LargeVerticalEveryLayer(benchmark::State& state)
+{
+    RenderLoop(state, LargeEveryLayer());
+}
 
 // A plain copy of as many bytes as the large render's picture: the yardstick.
 void BM_CopyOfLargeRenderBytes(benchmark::State& state)
@@ -80,7 +83,8 @@ void BM_CopyOfLargeRenderBytes(benchmark::State& state)
     const QImage& picture = renderer.Picture1.Image();
     QImage copy(picture.size(), picture.format());
     for (auto _ : state) {
-        std::memcpy(copy.bits(), picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()));
+        std::memcpy(copy.bits(), picture.constBits(),
+                    static_cast<std::size_t>(picture.sizeInBytes()));
         benchmark::DoNotOptimize(copy.constBits());
     }
 }
@@ -105,7 +109,10 @@ void BM_ReadStyleFile100000Lines(benchmark::State& state)
 
 // One render of the same text: past the size limit, it is refused after its
 // measurement, which is the whole of its cost.
-void BM_Render100000Lines(benchmark::State& state) { RenderLoop(state, JapaneseLines(100000, 12, "32")); }
+void BM_Render100000Lines(benchmark::State& state)
+{
+    RenderLoop(state, JapaneseLines(100000, 12, "32"));
+}
 } // namespace
 
 BENCHMARK(BM_LargeVerticalEveryLayer)->Unit(benchmark::kMillisecond);

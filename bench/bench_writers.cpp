@@ -1,14 +1,15 @@
 // The image writers on a text image of about 15 million pixels.
 #include "export/exportfile.h"
 
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 QImage TextImage()
 {
     QImage image(5000, 3000, QImage::Format_ARGB32_Premultiplied);
@@ -17,7 +18,8 @@ QImage TextImage()
     painter.setPen(Qt::black);
     painter.setFont(QFont(QStringLiteral("IPAGothic"), 110));
     for (int y = 160; y < 3000; y += 170)
-        painter.drawText(QPointF(10, y), QStringLiteral("文字画像の書き出しを測るABCxyz文字画像の書き出し"));
+        painter.drawText(QPointF(10, y),
+                         QStringLiteral("文字画像の書き出しを測るABCxyz文字画像の書き出し"));
     return image;
 }
 
@@ -31,9 +33,18 @@ void WriteLoop(benchmark::State& state, int type)
     state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
-void BM_WritePng(benchmark::State& state) { WriteLoop(state, ExportPng); }
-void BM_WriteJpeg(benchmark::State& state) { WriteLoop(state, ExportJpeg); }
-void BM_WriteBmp(benchmark::State& state) { WriteLoop(state, ExportBmp); }
+void BM_WritePng(benchmark::State& state)
+{
+    WriteLoop(state, ExportPng);
+}
+void BM_WriteJpeg(benchmark::State& state)
+{
+    WriteLoop(state, ExportJpeg);
+}
+void BM_WriteBmp(benchmark::State& state)
+{
+    WriteLoop(state, ExportBmp);
+}
 } // namespace
 
 BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox
     g++-mingw-w64-x86-64 wine64
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,9 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+# The parsers of outside input under libFuzzer, about a minute each.
+bash scripts/fuzz.sh 60
+
 # Every test again in a build with AddressSanitizer and UndefinedBehaviorSanitizer:
 # no leak, overflow or undefined behaviour passes.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_SANITIZE=ON \

@@ -43,6 +43,11 @@ QString CreatedFolder(const QString& path)
 }
 } // namespace
 
+std::optional<QString> KespathItem(const QByteArray& bytes)
+{
+    return ItemReader(DecodeCp932(bytes)).Next();
+}
+
 FolderPlaces FolderPlaces::OfThisProcess()
 {
     FolderPlaces places;

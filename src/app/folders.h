@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Where the program looks for its folders. Tests give temporary places.
 struct FolderPlaces {
@@ -19,6 +20,9 @@ struct Folders {
     // What did not go as planned, for one line each on stderr.
     QStringList problems;
 };
+
+// The first item of kespath.txt's bytes, or nothing when it holds none.
+std::optional<QString> KespathItem(const QByteArray& bytes);
 
 // The folder steps of start-up: the base folder (the root, or the first item
 // of kespath.txt in the root when it names something that exists), the user

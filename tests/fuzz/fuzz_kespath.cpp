@@ -1,0 +1,9 @@
+#include "app/folders.h"
+#include "fuzz/fuzz_main.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (const auto item = KespathItem(Bytes(data, size)))
+        (void)item->size();
+    return 0;
+}
