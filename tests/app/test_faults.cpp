@@ -1,0 +1,165 @@
+// Faults from outside: full and read-only disks, a process killed while it
+// writes, folders that vanish, files far too large. Nothing a user made may
+// be lost, and nothing may crash or hang.
+#include "export/exportfile.h"
+#include "stylefile/atomicfile.h"
+#include "stylefile/stylefile.h"
+#include "support/form1fixture.h"
+#include "support/tinydisk.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+#define NEEDS_MOUNT(disk)                                                                          \
+    if (!(disk).Usable())                                                                          \
+    GTEST_SKIP() << "needs the right to mount a tmpfs (root)"
+} // namespace
+
+TEST_F(Form1Test, AFullDiskKeepsThePreviousAutosaveWholeAndSaysSo)
+{
+    const TinyDisk disk(form.UserFolder, 64);
+    NEEDS_MOUNT(disk);
+    form.SetText(QStringLiteral("前の設定"));
+    const QString autosave = form.UserFolder + "/quillo.ini";
+    ASSERT_EQ(form.WriteStyleFile(autosave), "");
+    const QByteArray previous = Contents(autosave);
+    disk.Fill();
+    form.SetText(QString(3000, u'長'));
+    form.show();
+    form.close();
+    EXPECT_EQ(dialogs.failures.size(), 1);
+    EXPECT_EQ(Contents(autosave), previous);
+}
+
+TEST_F(Form1Test, ANamedSaveOnAFullOrReadOnlyDiskKeepsThePanelAndTheName)
+{
+    {
+        const TinyDisk disk(form.DataFolder, 64);
+        NEEDS_MOUNT(disk);
+        disk.Fill();
+        form.SetText(QString(3000, u'長'));
+        form.TextAlb->setText("memo");
+        form.ShowFilePanel(9);
+        form.Command1_Click(0);
+        EXPECT_EQ(dialogs.failures.size(), 1);
+        EXPECT_TRUE(!form.PictureM0->isHidden());
+        EXPECT_EQ(form.TextAlb->text(), "memo");
+        EXPECT_FALSE(QFile::exists(form.DataFolder + "/memo"));
+    }
+    const TinyDisk readOnly(form.DataFolder, 64, true);
+    form.Command1_Click(0);
+    EXPECT_EQ(dialogs.failures.size(), 2);
+    EXPECT_TRUE(!form.PictureM0->isHidden());
+}
+
+TEST_F(Form1Test, ExportToAFullDiskSaysSoAndLeavesNoPartialFile)
+{
+    const TinyDisk disk(temporary.dir.filePath("disk"), 64);
+    NEEDS_MOUNT(disk);
+    disk.Fill();
+    form.SetText(QStringLiteral("大きな画像\r\n二行目"));
+    form.SetSizeText(QStringLiteral("200"));
+    for (int type : {ExportBmp, ExportPng, ExportJpeg}) {
+        dialogs.saveAnswers.push_back(Dialogs::SaveChoice{temporary.dir.filePath("disk/card"), type});
+        form.ExportImage();
+    }
+    EXPECT_EQ(dialogs.failures.size(), 3);
+    EXPECT_EQ(QDir(temporary.dir.filePath("disk")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"filler"});
+}
+
+TEST_F(Form1Test, TheDataFolderRemovedWhileThePanelIsOpen)
+{
+    form.ShowFilePanel(9);
+    ASSERT_TRUE(QDir(form.DataFolder).removeRecursively());
+    form.TextAlb->setText("memo");
+    form.Command1_Click(0);
+    EXPECT_EQ(dialogs.failures.size(), 1);
+    EXPECT_TRUE(!form.PictureM0->isHidden());
+    form.ShowFilePanel(10);
+    form.Command1_Click(0);  // opens nothing and refreshes an empty list
+    EXPECT_FALSE(!form.PictureM0->isHidden());
+}
+
+TEST(AtomicWrite, AProcessKilledWhileWritingLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("style");
+    StyleFileFields fields;
+    fields.text = QStringList(20000, QStringLiteral("一行の文字列です")).join("\r\n");
+    const QByteArray older = SerializeStyleFile(fields);
+    fields.text = QStringList(30000, QStringLiteral("新しい文字列")).join("\r\n");
+    const QByteArray newer = SerializeStyleFile(fields);
+    ASSERT_EQ(WriteFileAtomically(path, older), "");
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                WriteFileAtomically(path, (round % 2) ? older : newer);
+        }
+        usleep(static_cast<useconds_t>(2000 + round * 1700));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const QByteArray now = Contents(path);
+        EXPECT_TRUE(now == older || now == newer) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(ParseStyleFile(now).reachedTextEnd);
+    }
+}
+
+TEST_F(Form1Test, HugeAndHostileStyleFilesNeitherCrashNorHang)
+{
+    const QString huge = temporary.dir.filePath("huge");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'A');
+        for (int i = 0; i < 100; ++i)
+            file.write(block);  // 100 MB on one line
+    }
+    QElapsedTimer timer;
+    timer.start();
+    form.ReadStyleFile(huge);
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    const QString manyLines = temporary.dir.filePath("lines");
+    {
+        QFile file(manyLines);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n32\r\n");
+        for (int i = 0; i < 13; ++i)
+            file.write(" 0 \r\n");
+        for (int i = 0; i < 100000; ++i)
+            file.write("&%$#line&%$#\r\n");
+        file.write("[TextEnd]\r\n");
+    }
+    form.ReadStyleFile(manyLines);
+    EXPECT_EQ(form.CurrentStyle().Text.count("\r\n"), 99999);
+    EXPECT_EQ(form.LabelInfo->text(), TextImageRenderer::TooLargeText());
+}
+
+TEST_F(Form1Test, AbsurdSizesAndFontNamesAreRefusedOrFallBack)
+{
+    form.SetText(QStringLiteral("文字"));
+    const QImage before = form.Renderer().Picture1.Image().copy();
+    for (const QString& size : {QStringLiteral("1e308"), QStringLiteral("-0"), QStringLiteral("NaN"),
+                                QString(400, u'9')})
+        form.SetSizeText(size);  // none of them is drawn
+    EXPECT_EQ(form.Renderer().Picture1.Image(), before);
+    form.ComboFont1->addItem(QString(100000, u'F'));
+    form.SelectFont(QString(100000, u'F'));
+    EXPECT_FALSE(form.Renderer().Picture1.Image().isNull());
+}
