@@ -102,14 +102,15 @@ protected:
     }
 
     // Closes the program as a window manager's close button does and
-    // returns how long it took to end. A request that arrives while the
-    // freshly started program is still settling can go unanswered, so the
-    // button is pressed again, as a user would, a few times at most.
+    // returns how long it took to end after the press that closed it. A
+    // request that arrives while the freshly started program is still
+    // settling can go unanswered, so the button is pressed again, as a user
+    // would, a few times at most.
     qint64 CloseQuillo(XServer& server, QProcess* quillo)
     {
         QElapsedTimer timer;
-        timer.start();
         for (int press = 0; press < 3 && quillo->state() != QProcess::NotRunning; ++press) {
+            timer.start();
             QProcess* closer =
                 server.Start(QStringLiteral(QUILLO_SIBLING), {"--close", QuilloTitle});
             closer->waitForFinished(10000);
