@@ -1,6 +1,7 @@
 #include "composer.h"
 
 #include "derived.h"
+#include "glyphcoverage.h"
 #include "imagelimits.h"
 #include "numeric.h"
 #include "textblock.h"
@@ -38,7 +39,24 @@ QString TextImageRenderer::StatusText() const
 {
     const QSizeF mm = PictureOri.SizeMm();
     return FormatTenths(mm.width()) + QStringLiteral(" x ") + FormatTenths(mm.height()) +
-           QStringLiteral(" mm");
+           QStringLiteral(" mm") + (missingGlyphs_ ? MissingGlyphsText() : QString());
+}
+
+QString TextImageRenderer::MissingGlyphsText()
+{
+    return QStringLiteral("　（表示できない文字があります）");
+}
+
+void TextImageRenderer::CheckGlyphs(const TextStyle& style)
+{
+    // Looked at again only when the text or the font changes.
+    if (style.Text == checkedText_ && Label1.Font().name == checkedFont_)
+        return;
+    checkedText_ = style.Text;
+    checkedFont_ = Label1.Font().name;
+    FontSpec base = Label1.Font();
+    base.name = BaseFontName(base.name);
+    missingGlyphs_ = HasMissingGlyphs(style.Text, base.ToQFont(resolution));
 }
 
 QString TextImageRenderer::TooLargeText()
@@ -124,6 +142,7 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
         DrawFrame(style, layerPx);
     Picture1.BlitKeyed(0, 0, Picture1.InnerSizePx().width(), Picture1.InnerSizePx().height(),
                        PictureOri, layerPx.width(), layerPx.height());
+    CheckGlyphs(style);
     return RenderOutcome::Rendered;
 }
 

@@ -22,8 +22,12 @@ public:
 
     RenderOutcome RenderTextImage(const TextStyle& style);
 
-    // The size of the main layer as the status line shows it: "8.0 x 3.5 mm".
+    // The size of the main layer as the status line shows it: "8.0 x 3.5 mm",
+    // and a warning when the last render's text had characters no installed
+    // font can draw.
     QString StatusText() const;
+    bool LastTextHadMissingGlyphs() const { return missingGlyphs_; }
+    static QString MissingGlyphsText();
     static QString TooLargeText();
 
     // Called around the quarter turn of vertical writing, which holds the
@@ -65,6 +69,11 @@ private:
     void PrintShadow(ColorRef shadowColor, QSizeF sizeMm);
     void DrawFrame(const TextStyle& style, QSize sizePx);
 
+    void CheckGlyphs(const TextStyle& style);
+
     int lineHeight_ = 0;
+    bool missingGlyphs_ = false;
+    QString checkedText_; // what missingGlyphs_ was found for
+    QString checkedFont_;
     float italicAllowance_ = 0.0f;
 };

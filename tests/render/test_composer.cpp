@@ -216,3 +216,13 @@ TEST(Composer, AnImagePastTheLimitKeepsTheLastImage)
     EXPECT_EQ(renderer.RenderTextImage(Style(QString(5000, u'W'), QStringLiteral("400"))),
               RenderOutcome::TooLarge);
 }
+
+TEST(Composer, TheStatusSaysWhenNoFontHasSomeCharacter)
+{
+    EXPECT_FALSE(Render(Style(QStringLiteral("文字ABC")))
+                     .status.contains(TextImageRenderer::MissingGlyphsText()));
+    // U+0378 is unassigned: no font has a glyph for it.
+    const Rendered missing = Render(Style(QStringLiteral("文字") + QChar(0x0378)));
+    EXPECT_TRUE(missing.status.endsWith(TextImageRenderer::MissingGlyphsText()));
+    EXPECT_TRUE(missing.status.startsWith(FormatTenths(missing.image.width() * 25.4 / 96)));
+}
