@@ -140,30 +140,3 @@ void DrawingSurface::RotateQuarterTurnFrom(const DrawingSurface& source)
 {
     RotateQuarterTurn(source.image_, image_);
 }
-
-std::optional<ColorRef> DrawingSurface::ReadPixel(int x, int y) const
-{
-    if (!image_.valid(x, y))
-        return std::nullopt;
-    const QRgb p = image_.pixel(x, y); // unpremultiplied
-    const int a = qAlpha(p);
-    const auto over = [a](int top, int bottom) {
-        return (top * a + bottom * (255 - a) + 127) / 255;
-    };
-    return RgbColor(over(qRed(p), RedOf(backColor_)), over(qGreen(p), GreenOf(backColor_)),
-                    over(qBlue(p), BlueOf(backColor_)));
-}
-
-void DrawingSurface::WritePixel(int x, int y, ColorRef color)
-{
-    if (image_.valid(x, y))
-        image_.setPixelColor(x, y, StoredColor(color));
-}
-
-QImage DrawingSurface::Composited() const
-{
-    QImage result = NewImage(image_.size(), ToOpaqueRgb(backColor_));
-    QPainter painter(&result);
-    painter.drawImage(0, 0, image_);
-    return result;
-}

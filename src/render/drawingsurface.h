@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QSizeF>
-#include <optional>
 
 // A picture that keeps its drawing: the operations the renderers need of the
 // result picture and of the hidden work layers.
@@ -70,13 +69,8 @@ public:
     // the source's height wide and its width high.
     void RotateQuarterTurnFrom(const DrawingSurface& source);
 
-    std::optional<ColorRef> ReadPixel(int x, int y) const;
-    void WritePixel(int x, int y, ColorRef color);
 
     const QImage& Image() const { return image_; }
-    QImage& MutableImage() { return image_; }
-    // The picture as the eye sees it: a layer laid over its background colour.
-    QImage Composited() const;
 
 private:
     // The stored value of a pixel drawn in a colour: transparent for the
