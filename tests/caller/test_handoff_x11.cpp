@@ -93,6 +93,9 @@ protected:
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         environment.insert("XDG_DATA_HOME", dir.filePath("data"));
         environment.insert("QUILLO_ROOT_FOLDER", dir.path());
+        // No session bus here: without this, D-Bus may try to start one over
+        // the X display and hold the program's start for its 25-second timeout.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         quillo->setProcessEnvironment(environment);
         quillo->start(QStringLiteral(QUILLO_PROGRAM), {commandLine});
         EXPECT_TRUE(quillo->waitForStarted(10000));
