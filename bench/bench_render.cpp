@@ -3,7 +3,6 @@
 #include "render/fontsetup.h"
 #include "stylefile/stylefile.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -123,14 +122,3 @@ BENCHMARK(BM_Vertical10LinesAt200OutlineShadow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal3LinesAt32AllToggles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Horizontal20LinesAt200ShadowFrame)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char* argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,28 +11,24 @@
 
 namespace
 {
-struct ToggleFlag {
+template <typename Index> struct Flag {
     const char* name;
-    ToggleIndex index;
+    Index index;
 };
-constexpr std::array<ToggleFlag, 8> ToggleFlags{{{"--bold", ToggleBold},
-                                                 {"--italic", ToggleItalic},
-                                                 {"--underline", ToggleUnderline},
-                                                 {"--strikeout", ToggleStrikeout},
-                                                 {"--shadow", ToggleShadow},
-                                                 {"--outline", ToggleOutline},
-                                                 {"--vertical", ToggleVertical},
-                                                 {"--frame", ToggleFrame}}};
+constexpr std::array<Flag<ToggleIndex>, 8> ToggleFlags{{{"--bold", ToggleBold},
+                                                        {"--italic", ToggleItalic},
+                                                        {"--underline", ToggleUnderline},
+                                                        {"--strikeout", ToggleStrikeout},
+                                                        {"--shadow", ToggleShadow},
+                                                        {"--outline", ToggleOutline},
+                                                        {"--vertical", ToggleVertical},
+                                                        {"--frame", ToggleFrame}}};
 
-struct ColorFlag {
-    const char* name;
-    ColorIndex index;
-};
-constexpr std::array<ColorFlag, 5> ColorFlags{{{"--text-color", ColorText},
-                                               {"--background-color", ColorBackground},
-                                               {"--shadow-color", ColorShadow},
-                                               {"--outline-color", ColorOutline},
-                                               {"--frame-color", ColorFrame}}};
+constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"--text-color", ColorText},
+                                                      {"--background-color", ColorBackground},
+                                                      {"--shadow-color", ColorShadow},
+                                                      {"--outline-color", ColorOutline},
+                                                      {"--frame-color", ColorFrame}}};
 
 std::optional<ColorRef> ParseColor(const QString& text)
 {
@@ -121,14 +117,14 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString
         }
         const auto toggle =
             std::find_if(ToggleFlags.begin(), ToggleFlags.end(),
-                         [&](const ToggleFlag& t) { return flag == QLatin1String(t.name); });
+                         [&](const Flag<ToggleIndex>& t) { return flag == QLatin1String(t.name); });
         if (toggle != ToggleFlags.end()) {
             request.style.Toggles[toggle->index] = 1;
             continue;
         }
         const auto color =
             std::find_if(ColorFlags.begin(), ColorFlags.end(),
-                         [&](const ColorFlag& c) { return flag == QLatin1String(c.name); });
+                         [&](const Flag<ColorIndex>& c) { return flag == QLatin1String(c.name); });
         const bool takesValue = color != ColorFlags.end() || flag == u"--text" ||
                                 flag == u"--style" || flag == u"--text-file" || flag == u"--font" ||
                                 flag == u"--size" || flag == u"--dpi" || flag == u"-o";
