@@ -60,6 +60,24 @@ xcb_window_t FindTitled(xcb_connection_t* c, xcb_window_t window, const std::str
     return 0;
 }
 
+void ListTitled(xcb_connection_t* c, xcb_window_t window, const std::string& title, int depth)
+{
+    if (Title(c, window) == title) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+        std::printf("%u map_state=%d\n", window, attributes ? attributes->map_state : -1);
+    }
+    if (depth == 0)
+        return;
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
+                                             &std::free);
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        ListTitled(c, children[i], title, depth - 1);
+}
+
 int Close(xcb_connection_t* c, xcb_window_t root, const std::string& title)
 {
     const xcb_window_t window = FindTitled(c, root, title, 3);
@@ -163,6 +181,7 @@ int main(int argc, char* argv[])
     const char* record = nullptr;
     const char* closeTitle = nullptr;
     bool answer = true;
+    bool listOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--title" && i + 1 < argc)
@@ -171,6 +190,8 @@ int main(int argc, char* argv[])
             record = argv[++i];
         else if (flag == "--close" && i + 1 < argc)
             closeTitle = argv[++i];
+        else if (flag == "--list" && i + 1 < argc)
+            closeTitle = argv[++i], listOnly = true;
         else if (flag == "--never-answer")
             answer = false;
     }
@@ -184,7 +205,9 @@ int main(int argc, char* argv[])
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     int status = 2;
-    if (closeTitle)
+    if (closeTitle && listOnly)
+        ListTitled(c, screens.data->root, closeTitle, 3), status = 0;
+    else if (closeTitle)
         status = Close(c, screens.data->root, closeTitle);
     else if (!title.empty() && record)
         status = Serve(c, screens.data, title, record, answer);
