@@ -96,6 +96,7 @@ void Form1::closeEvent(QCloseEvent* event)
         QueryUnload();
     }
     event->accept();
+    emit Closed();
 }
 
 TextStyle Form1::CurrentStyle() const

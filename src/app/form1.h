@@ -106,6 +106,8 @@ public:
 signals:
     // After every render that changed the picture.
     void Rendered();
+    // After the shut-down sequence: the window is closing for good.
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -40,6 +40,9 @@ int main(int argc, char* argv[])
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
     ShutdownSignals shutdownSignals([&form] { form.close(); });
+    // The program lives exactly as long as its window: it ends when the
+    // window has closed, whatever other window (a tooltip, say) still stands.
+    QObject::connect(&form, &Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.close(); });
     return app.exec();
 }
