@@ -32,18 +32,19 @@ qsizetype LineCountOf(const QString& text)
     return lines;
 }
 
-TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec, const Resolution& resolution)
+TextBlockLayout LayOutBlock(const QString& text, const FontSpec& requested,
+                            const Resolution& resolution)
 {
     TextBlockLayout layout;
-    FontSpec base = spec;
-    base.name = BaseFontName(spec.name);
+    FontSpec base = requested;
+    base.name = BaseFontName(requested.name);
     layout.font = base.ToQFont(resolution);
     layout.lines = SplitLines(text);
     const QFontMetricsF metrics(layout.font);
     layout.lineHeight = static_cast<int>(std::ceil(metrics.height()));
     layout.ascent = static_cast<int>(std::ceil(metrics.ascent()));
     double widest = 0.0;
-    if (IsVerticalFontName(spec.name)) {
+    if (IsVerticalFontName(requested.name)) {
         layout.verticalLines.reserve(static_cast<std::size_t>(layout.lines.size()));
         for (const QString& line : std::as_const(layout.lines)) {
             layout.verticalLines.push_back(

@@ -37,7 +37,7 @@ QStringList SplitLines(const QString& text);
 // The number of lines SplitLines gives, without splitting.
 qsizetype LineCountOf(const QString& text);
 
-TextBlockLayout LayOutBlock(const QString& text, const FontSpec& spec,
+TextBlockLayout LayOutBlock(const QString& text, const FontSpec& requested,
                             const Resolution& resolution);
 
 // The height of one line of the font in pixels, in regular weight and upright.
