@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
-# Run as root on Debian 12; a second run installs nothing new.
+# Installs the Debian packages the project needs: to build and run the
+# program, and with --tests also to run every test and check.
+# Run as root (or with sudo) on Debian 12; a second run installs nothing new.
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
-    libgtest-dev libbenchmark-dev
-    xvfb xauth openbox
-    g++-mingw-w64-x86-64 wine64
-    clang libclang-rt-14-dev
 )
+if [ "${1:-}" = --tests ]; then
+    packages+=(
+        libgtest-dev libbenchmark-dev
+        xvfb xauth openbox
+        g++-mingw-w64-x86-64 wine64
+        clang libclang-rt-14-dev
+    )
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,8 +3,8 @@
 # X server get a private Xvfb display started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/install-deps.sh --tests
+bash scripts/build.sh -DQUILLO_BUILD_TESTS=ON -DQUILLO_BUILD_BENCHMARKS=ON
 # The Windows form of the platform layer, built with MinGW and run under Wine.
 bash scripts/test-win32.sh
 export QT_QPA_PLATFORM=offscreen
