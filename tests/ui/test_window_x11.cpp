@@ -14,15 +14,28 @@ QImage GrabWindow(const QWidget& window)
     QCoreApplication::processEvents();
     return window.screen()->grabWindow(window.winId()).toImage();
 }
+// The window shown on the X server, with a text in it.
+class RealWindowTest : public Form1Test
+{
+protected:
+    void ShowWith(const QString& text)
+    {
+        form.SetText(text);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
+    }
+};
 } // namespace
 
-TEST_F(Form1Test, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
+TEST_F(RealWindowTest, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
-    form.SetText(QStringLiteral("画面"));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShowWith(QStringLiteral("画面"));
     QTest::qWait(50);
 
     const QImage before = GrabWindow(form);
@@ -47,13 +60,9 @@ TEST_F(Form1Test, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
     EXPECT_EQ(hovered.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
 }
 
-TEST_F(Form1Test, AnotherProgramReadsTheCopiedBitmapFromTheClipboard)
+TEST_F(RealWindowTest, AnotherProgramReadsTheCopiedBitmapFromTheClipboard)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
-    form.SetText(QStringLiteral("クリップボード"));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShowWith(QStringLiteral("クリップボード"));
     QTest::mouseClick(form.ImageOp[3], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(desktop.beeps, 1);
 
