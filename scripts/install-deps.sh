@@ -15,6 +15,7 @@ if [ "${1:-}" = --tests ]; then
         xvfb xauth openbox
         g++-mingw-w64-x86-64 wine64
         clang libclang-rt-14-dev
+        cups poppler-utils
     )
 fi
 missing=()

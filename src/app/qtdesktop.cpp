@@ -28,6 +28,8 @@ Desktop::PrintResult QtDesktop::Print(const QImage& image, double screenDotsPerI
     QPainter painter;
     if (!painter.begin(&printer))
         return PrintResult::Failed;
+    // A text image printed through JPEG would blur the edges of its letters.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     const double scale = printer.resolution() / screenDotsPerInch;
     painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
     return painter.end() ? PrintResult::Printed : PrintResult::Failed;
