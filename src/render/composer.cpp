@@ -6,6 +6,8 @@
 #include "numeric.h"
 #include "textblock.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr ColorRef White = RgbColor(255, 255, 255);
@@ -30,7 +32,6 @@ TextImageRenderer::TextImageRenderer(Resolution displayResolution)
       PictureOri(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureFuchi(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureT(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
-      Picture2(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
       Label1(displayResolution), LabelHGet(displayResolution)
 {
 }
@@ -84,7 +85,7 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
 {
     const auto apply = [&](bool FontSpec::*attribute, ToggleIndex toggle) {
         const bool on = style.IsOn(toggle);
-        for (DrawingSurface* surface : {&ownLayer, &PictureT, &Picture2})
+        for (DrawingSurface* surface : {&ownLayer, &PictureT})
             surface->Font().*attribute = on;
         return on;
     };
@@ -127,40 +128,45 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     Picture1.Clear();
     PictureOri.Clear();
     const ColorRef back = style.Colors[ColorBackground];
-    for (DrawingSurface* surface : {&PictureOri, &Picture2, &PictureT, &Picture1})
+    for (DrawingSurface* surface : {&PictureOri, &PictureT, &Picture1})
         surface->SetBackColor(back);
     SetLabelFromStyle(style);
-    // The outline renderer sizes Picture1 and lays the frame and the rim on it
-    // before anything else is drawn there.
-    if (style.IsOn(ToggleOutline))
-        RenderOutlineLayer(style);
     TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
     BuildLayer(style, PictureOri, style.Colors[ColorText], style.Colors[ColorShadow]);
     const QSize layerPx = PictureOri.InnerSizePx();
-    if (style.ComposerDrawsFrame())
+    const QSize picturePx = Picture1.InnerSizePx();
+    // The frame lies beneath the outline's rim and the text.
+    if (style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame())
         DrawFrame(style, layerPx);
-    Picture1.BlitKeyed(0, 0, Picture1.InnerSizePx().width(), Picture1.InnerSizePx().height(),
-                       PictureOri, layerPx.width(), layerPx.height());
+    // An outline in the background colour would be drawn by erasing: no rim.
+    const ColorRef outline = style.Colors[ColorOutline];
+    if (style.IsOn(ToggleOutline) && outline != back)
+        Picture1.StampOutlineUnder(Silhouette(style), outline, PictureOri);
+    else
+        Picture1.BlitKeyed(0, 0, picturePx.width(), picturePx.height(), PictureOri, layerPx.width(),
+                           layerPx.height());
     CheckGlyphs(style);
     return RenderOutcome::Rendered;
 }
 
-void TextImageRenderer::RenderOutlineLayer(const TextStyle& style)
+const DrawingSurface& TextImageRenderer::Silhouette(const TextStyle& style)
 {
-    PictureFuchi.Clear();
+    // The outline goes round text and shadow alike, whatever their colours.
+    // The main layer's coverage is that silhouette unless a part of it was
+    // drawn in the background colour, which erased it there.
     const ColorRef back = style.Colors[ColorBackground];
-    for (DrawingSurface* surface : {&PictureFuchi, &Picture2, &PictureT})
-        surface->SetBackColor(back);
+    const bool shadowErased = style.IsOn(ToggleShadow) && style.Colors[ColorShadow] == back;
+    if (style.Colors[ColorText] != back && !shadowErased)
+        return PictureOri;
+    PictureFuchi.SetBackColor(back);
+    PictureFuchi.Clear();
     SetLabelFromStyle(style);
     TakeLabelFont(PictureFuchi);
     ApplyAttributes(style, PictureFuchi);
     const ColorRef outline = style.Colors[ColorOutline];
     BuildLayer(style, PictureFuchi, outline, outline);
-    // The frame lies beneath the rim, so it is drawn first.
-    if (style.IsOn(ToggleFrame))
-        DrawFrame(style, PictureFuchi.InnerSizePx());
-    Picture1.StampOutline(PictureFuchi, outline);
+    return PictureFuchi;
 }
 
 void TextImageRenderer::BuildLayer(const TextStyle& style, DrawingSurface& layer,
@@ -172,13 +178,18 @@ void TextImageRenderer::BuildLayer(const TextStyle& style, DrawingSurface& layer
         BuildHorizontal(style, layer, textColor, shadowColor);
 }
 
-void TextImageRenderer::PrintShadow(ColorRef shadowColor, QSizeF sizeMm)
+void TextImageRenderer::PrintShadow(DrawingSurface& layer, ColorRef shadowColor,
+                                    QSizeF shadowSizeMm, double dx, double dy)
 {
-    Picture2.Clear();
-    Picture2.SetForeColor(shadowColor);
-    TakeFontFrom(Label1, Picture2);
-    Picture2.SetSizeMm(sizeMm.width(), sizeMm.height());
-    Picture2.PrintBlock(Label1.Caption());
+    // As if printed on a shadow layer of that size and laid, background and
+    // all, on the empty layer at the offset: the glyphs go straight to the
+    // layer, cut where that shadow layer would end.
+    const QPoint offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+    const QSize shadowPx(static_cast<int>(resolution.MmToPx(shadowSizeMm.width())),
+                         static_cast<int>(resolution.MmToPx(shadowSizeMm.height())));
+    layer.SetForeColor(shadowColor);
+    layer.SetTextPosition(offset);
+    layer.PrintBlockWithin(Label1.Caption(), QRect(offset, shadowPx));
 }
 
 void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& layer,
@@ -189,11 +200,8 @@ void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& 
     layer.SetSizeMm(widthMm, block.height());
     Picture1.SetSizeMm(widthMm, block.height());
     if (style.IsOn(ToggleShadow)) {
-        PrintShadow(shadowColor, layer.SizeMm());
         const double s = ShadowOffset(lineHeight_);
-        // Opaque: the shadow layer's background lands too, on a layer that
-        // holds nothing else yet.
-        layer.PaintSurface(Picture2, s, s);
+        PrintShadow(layer, shadowColor, layer.SizeMm(), s, s);
     }
     layer.SetForeColor(textColor);
     layer.SetTextPosition({0, 0});
@@ -206,15 +214,13 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
     Label1.SetFontName(VerticalFontName(style));
     PictureT.Clear();
     TakeFontFrom(Label1, PictureT);
-    PictureT.SetForeColor(textColor);
     const QSizeF block = Label1.SizeMm();
     PictureT.SetSizeMm(block.width() + italicAllowance_, block.height());
     if (style.IsOn(ToggleShadow)) {
-        // The shadow layer lacks the italic allowance; s up before the turn is
-        // s down after it.
-        PrintShadow(shadowColor, block);
+        // The shadow lacks the italic allowance; s up before the turn is s
+        // down after it.
         const double s = ShadowOffset(lineHeight_);
-        PictureT.PaintSurface(Picture2, s, -s);
+        PrintShadow(PictureT, shadowColor, block, s, -s);
     }
     PictureT.SetForeColor(textColor);
     PictureT.SetTextPosition({0, 0});

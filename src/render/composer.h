@@ -38,21 +38,22 @@ public:
     const Resolution resolution;
     DrawingSurface Picture1;     // the result: shown, exported, copied, printed, handed off
     DrawingSurface PictureOri;   // main layer: shadow and text
-    DrawingSurface PictureFuchi; // outline layer: the silhouette of text and shadow
+    DrawingSurface PictureFuchi; // outline layer: the silhouette, when PictureOri's is not
     DrawingSurface PictureT;     // vertical surface, before the quarter turn
-    DrawingSurface Picture2;     // shadow layer
     MeasuringLabel Label1;       // the size of the whole block
     LineHeightLabel LabelHGet;   // the height of one line
 
 private:
-    void RenderOutlineLayer(const TextStyle& style);
+    // The silhouette of text and shadow that the outline goes round: the main
+    // layer itself, or the outline layer built for it.
+    const DrawingSurface& Silhouette(const TextStyle& style);
 
     void SetLabelFromStyle(const TextStyle& style);
     // LabelHGet and the renderer's own layer take Label1's font; LineHeight is
     // LabelHGet's height.
     void TakeLabelFont(DrawingSurface& ownLayer);
-    // Bold, italic, underline and strikeout on Label1, the renderer's own layer,
-    // PictureT and Picture2, in that order; then the italic allowance.
+    // Bold, italic, underline and strikeout on Label1, the renderer's own layer
+    // and PictureT, in that order; then the italic allowance.
     void ApplyAttributes(const TextStyle& style, DrawingSurface& ownLayer);
     QSize PlannedSizePx(const TextStyle& style);
 
@@ -65,8 +66,10 @@ private:
                          ColorRef shadowColor);
     void BuildVertical(const TextStyle& style, DrawingSurface& layer, ColorRef textColor,
                        ColorRef shadowColor);
-    // Prints Label1's caption on Picture2 in the shadow colour, at the size given.
-    void PrintShadow(ColorRef shadowColor, QSizeF sizeMm);
+    // Prints Label1's caption in the shadow colour on the empty layer, moved by
+    // (dx, dy) and cut to the shadow's size.
+    void PrintShadow(DrawingSurface& layer, ColorRef shadowColor, QSizeF shadowSizeMm, double dx,
+                     double dy);
     void DrawFrame(const TextStyle& style, QSize sizePx);
 
     void CheckGlyphs(const TextStyle& style);

@@ -25,6 +25,7 @@ DrawingSurface::DrawingSurface(Kind kind, Resolution resolution, QSize sizePx, C
     : kind_(kind), resolution_(resolution), backColor_(backColor)
 {
     image_ = NewImage(sizePx, ClearValue());
+    blank_ = true;
 }
 
 QRgb DrawingSurface::ClearValue() const
@@ -41,13 +42,20 @@ QColor DrawingSurface::StoredColor(ColorRef color) const
 
 void DrawingSurface::SetBackColor(ColorRef color)
 {
+    // A layer's clear value is transparent whatever its background colour.
+    if (kind_ == Kind::Opaque && color != backColor_)
+        blank_ = false;
     backColor_ = color;
     Clear();
 }
 
 void DrawingSurface::Clear()
 {
-    image_.fill(ClearValue());
+    // Several renderers clear the same surface in one render; a large picture
+    // is filled once.
+    if (!blank_)
+        image_.fill(ClearValue());
+    blank_ = true;
     textPosition_ = QPoint(0, 0);
 }
 
@@ -64,6 +72,7 @@ bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
     if (resized.isNull())
         return false;
     image_ = std::move(resized);
+    blank_ = true;
     return true;
 }
 
@@ -74,8 +83,21 @@ QSizeF DrawingSurface::SizeMm() const
 
 void DrawingSurface::PrintBlock(const QString& text)
 {
+    Print(text, nullptr);
+}
+
+void DrawingSurface::PrintBlockWithin(const QString& text, const QRect& clip)
+{
+    Print(text, &clip);
+}
+
+void DrawingSurface::Print(const QString& text, const QRect* clip)
+{
+    Touch();
     const TextBlockLayout layout = LayOutBlock(text, font_, resolution_);
     QPainter painter(&image_);
+    if (clip)
+        painter.setClipRect(*clip);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(layout.font);
     const QColor color = StoredColor(foreColor_);
@@ -103,6 +125,7 @@ void DrawingSurface::PrintBlock(const QString& text)
 
 void DrawingSurface::PaintSurface(const DrawingSurface& source, double x, double y)
 {
+    Touch();
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))),
@@ -113,6 +136,7 @@ void DrawingSurface::DrawBox(int x1, int y1, int x2, int y2, ColorRef color)
 {
     if (x2 < x1 || y2 < y1)
         return;
+    Touch();
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QColor stored = StoredColor(color);
@@ -127,16 +151,20 @@ void DrawingSurface::DrawBox(int x1, int y1, int x2, int y2, ColorRef color)
 void DrawingSurface::BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw,
                                int sh)
 {
+    Touch();
     QPainter painter(&image_);
     painter.drawImage(QRect(x, y, w, h), layer.image_, QRect(0, 0, sw, sh));
 }
 
-void DrawingSurface::StampOutline(const DrawingSurface& layer, ColorRef color)
+void DrawingSurface::StampOutlineUnder(const DrawingSurface& silhouette, ColorRef color,
+                                       const DrawingSurface& layer)
 {
-    ::StampOutline(layer.image_, image_, ToQColor(color));
+    Touch();
+    ::StampOutline(silhouette.image_, image_, ToQColor(color), &layer.image_);
 }
 
 void DrawingSurface::RotateQuarterTurnFrom(const DrawingSurface& source)
 {
+    Touch();
     RotateQuarterTurn(source.image_, image_);
 }

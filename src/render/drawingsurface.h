@@ -47,6 +47,8 @@ public:
     // Draws the text block from the text position, antialiased, in the fore
     // colour; pixels between the glyphs keep what they had.
     void PrintBlock(const QString& text);
+    // The same, drawing only inside the rectangle given.
+    void PrintBlockWithin(const QString& text, const QRect& clip);
 
     // Copies the whole source, its background included, unscaled, with its
     // top-left corner at (x, y), rounded to whole pixels; what falls outside is
@@ -60,19 +62,26 @@ public:
     // surface, scaled when the sizes differ, skipping the layer's background.
     void BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw, int sh);
 
-    // Every pixel within 2 across and 2 down of the layer's drawing, in the
-    // colour given, laid under nothing and over what this surface holds: the
-    // same as 25 keyed copies of the layer at the offsets -2..2.
-    void StampOutline(const DrawingSurface& layer, ColorRef color);
+    // Every pixel within 2 across and 2 down of the silhouette's drawing, in
+    // the colour given, laid over what this surface holds (the same as 25
+    // keyed copies of the silhouette at the offsets -2..2); then the layer,
+    // keyed, over that rim, as BlitKeyed lays a layer of this surface's size.
+    // One pass over the picture for both.
+    void StampOutlineUnder(const DrawingSurface& silhouette, ColorRef color,
+                           const DrawingSurface& layer);
 
     // Turns source a quarter turn clockwise onto this surface, which should be
     // the source's height wide and its width high.
     void RotateQuarterTurnFrom(const DrawingSurface& source);
 
-
     const QImage& Image() const { return image_; }
 
 private:
+    void Print(const QString& text, const QRect* clip);
+    // Every drawing calls this first; a surface known to hold only its clear
+    // value is not filled again.
+    void Touch() { blank_ = false; }
+
     // The stored value of a pixel drawn in a colour: transparent for the
     // background colour of a layer.
     QColor StoredColor(ColorRef color) const;
@@ -85,4 +94,5 @@ private:
     ColorRef foreColor_ = RgbColor(0, 0, 0);
     FontSpec font_;
     QPoint textPosition_;
+    bool blank_ = false; // holds nothing but ClearValue()
 };

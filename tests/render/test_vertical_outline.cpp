@@ -325,6 +325,6 @@ TEST(Vertical, TheTurnIsBracketedByTheBusySignal)
     style.Toggles[ToggleVertical] = 1;
     style.Toggles[ToggleOutline] = 1;
     renderer.RenderTextImage(style);
-    // One turn for the outline layer, one for the main layer.
-    EXPECT_EQ(calls, (QStringList{"begin", "end", "begin", "end"}));
+    // The outline goes round the main layer's own coverage: one turn.
+    EXPECT_EQ(calls, (QStringList{"begin", "end"}));
 }
