@@ -1,5 +1,5 @@
 // Pixel-work benchmarks beside a plain copy of the same bytes, the limit to approach.
-#include "render/dilation.h"
+#include "render/composite.h"
 #include "render/quarterturn.h"
 
 #include <QImage>
@@ -46,8 +46,10 @@ void BM_OutlineDilation(benchmark::State& state)
 {
     const QImage layer = TextLikeImage(5000, 3000);
     QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    // The whole outline pass: background, rim, and the layer over it.
+    const Backdrop backdrop{qRgb(255, 255, 255), qRgb(255, 0, 0), 0};
     for (auto _ : state) {
-        StampOutline(layer, target, Qt::gray);
+        ComposePicture(target, backdrop, &layer, Qt::gray, layer);
         benchmark::DoNotOptimize(target.constBits());
     }
 }

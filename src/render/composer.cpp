@@ -134,18 +134,14 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
     BuildLayer(style, PictureOri, style.Colors[ColorText], style.Colors[ColorShadow]);
-    const QSize layerPx = PictureOri.InnerSizePx();
-    const QSize picturePx = Picture1.InnerSizePx();
-    // The frame lies beneath the outline's rim and the text.
-    if (style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame())
-        DrawFrame(style, layerPx);
-    // An outline in the background colour would be drawn by erasing: no rim.
+    // The frame lies beneath the outline's rim and the text; an outline in the
+    // background colour would be drawn by erasing, so it has no rim.
+    const bool frame =
+        style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame();
     const ColorRef outline = style.Colors[ColorOutline];
-    if (style.IsOn(ToggleOutline) && outline != back)
-        Picture1.StampOutlineUnder(Silhouette(style), outline, PictureOri);
-    else
-        Picture1.BlitKeyed(0, 0, picturePx.width(), picturePx.height(), PictureOri, layerPx.width(),
-                           layerPx.height());
+    const bool rim = style.IsOn(ToggleOutline) && outline != back;
+    Picture1.Compose(PictureOri, style.Colors[ColorFrame], frame ? FrameCount(lineHeight_) + 1 : 0,
+                     rim ? &Silhouette(style) : nullptr, outline);
     CheckGlyphs(style);
     return RenderOutcome::Rendered;
 }
@@ -229,14 +225,6 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
     layer.SetSizeMm(unturned.height(), unturned.width());
     Picture1.SetSizeMm(unturned.height(), unturned.width());
     beginBusy();
-    layer.RotateQuarterTurnFrom(PictureT);
+    layer.MoveQuarterTurnFrom(PictureT);
     endBusy();
-}
-
-void TextImageRenderer::DrawFrame(const TextStyle& style, QSize sizePx)
-{
-    const int b = FrameCount(lineHeight_);
-    for (int i = 0; i <= b; ++i)
-        Picture1.DrawBox(i, i, sizePx.width() - 1 - i, sizePx.height() - 1 - i,
-                         style.Colors[ColorFrame]);
 }

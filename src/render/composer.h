@@ -70,7 +70,6 @@ private:
     // (dx, dy) and cut to the shadow's size.
     void PrintShadow(DrawingSurface& layer, ColorRef shadowColor, QSizeF shadowSizeMm, double dx,
                      double dy);
-    void DrawFrame(const TextStyle& style, QSize sizePx);
 
     void CheckGlyphs(const TextStyle& style);
 

@@ -1,16 +1,33 @@
 #pragma once
 
-#include <QColor>
+#include <QImage>
+#include <vector>
 
-class QImage;
-
-// Lays the rim of a silhouette onto target (both premultiplied ARGB32): every pixel within 2
-// pixels across and 2 down of the silhouette's coverage, in the colour given, blended over what the
-// target holds. The same pixels as stamping the silhouette 25 times at the offsets -2..2, made as a
-// 5 x 5 maximum of the coverage, one pass a direction. The rim keeps the coverage's smooth edge and
-// never reaches past the target.
+// The outline's rim, a row at a time: every pixel within 2 pixels across and 2
+// down of a silhouette's coverage (premultiplied ARGB32), as a byte of
+// coverage. The same pixels as stamping the silhouette 25 times at the offsets
+// -2..2, made as a 5 x 5 maximum of the coverage, one pass a direction; the rim
+// keeps the coverage's smooth edge and never reaches past the silhouette.
 //
-// Then, in the same pass, the layer given as above (premultiplied, from the target's top-left
-// corner) is laid over the rim as QPainter's SourceOver lays it.
-void StampOutline(const QImage& silhouette, QImage& target, const QColor& color,
-                  const QImage* above = nullptr);
+// Only five widened rows are kept, so the rows stay in the cache: ask for them
+// in order from the top.
+class OutlineRim
+{
+public:
+    explicit OutlineRim(const QImage& silhouette);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const uchar* Row(int y);
+
+private:
+    uchar* AcrossRow(int y);
+    void Widen(int y);
+
+    const QImage& silhouette_;
+    int width_;
+    int height_;
+    std::vector<uchar> across_; // a ring of rows widened across
+    std::vector<uchar> coverage_;
+    std::vector<uchar> rim_;
+};

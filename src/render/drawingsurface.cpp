@@ -1,6 +1,6 @@
 #include "drawingsurface.h"
 
-#include "dilation.h"
+#include "composite.h"
 #include "imagelimits.h"
 #include "quarterturn.h"
 #include "textblock.h"
@@ -51,12 +51,24 @@ void DrawingSurface::SetBackColor(ColorRef color)
 
 void DrawingSurface::Clear()
 {
-    // Several renderers clear the same surface in one render; a large picture
-    // is filled once.
     if (!blank_)
-        image_.fill(ClearValue());
+        fillPending_ = true;
     blank_ = true;
     textPosition_ = QPoint(0, 0);
+}
+
+void DrawingSurface::FillIfCleared() const
+{
+    if (!fillPending_)
+        return;
+    image_.fill(ClearValue());
+    fillPending_ = false;
+}
+
+const QImage& DrawingSurface::Image() const
+{
+    FillIfCleared();
+    return image_;
 }
 
 bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
@@ -73,6 +85,7 @@ bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
         return false;
     image_ = std::move(resized);
     blank_ = true;
+    fillPending_ = false;
     return true;
 }
 
@@ -123,48 +136,24 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
     }
 }
 
-void DrawingSurface::PaintSurface(const DrawingSurface& source, double x, double y)
+void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
+                             const DrawingSurface* silhouette, ColorRef rimColor)
 {
-    Touch();
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))),
-                      source.image_);
+    TouchWhole();
+    const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
+    ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
+                   ToQColor(rimColor), layer.Image());
 }
 
-void DrawingSurface::DrawBox(int x1, int y1, int x2, int y2, ColorRef color)
+void DrawingSurface::MoveQuarterTurnFrom(DrawingSurface& source)
 {
-    if (x2 < x1 || y2 < y1)
-        return;
-    Touch();
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QColor stored = StoredColor(color);
-    const int w = x2 - x1 + 1;
-    const int h = y2 - y1 + 1;
-    painter.fillRect(x1, y1, w, 1, stored);
-    painter.fillRect(x1, y2, w, 1, stored);
-    painter.fillRect(x1, y1, 1, h, stored);
-    painter.fillRect(x2, y1, 1, h, stored);
-}
-
-void DrawingSurface::BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw,
-                               int sh)
-{
-    Touch();
-    QPainter painter(&image_);
-    painter.drawImage(QRect(x, y, w, h), layer.image_, QRect(0, 0, sw, sh));
-}
-
-void DrawingSurface::StampOutlineUnder(const DrawingSurface& silhouette, ColorRef color,
-                                       const DrawingSurface& layer)
-{
-    Touch();
-    ::StampOutline(silhouette.image_, image_, ToQColor(color), &layer.image_);
-}
-
-void DrawingSurface::RotateQuarterTurnFrom(const DrawingSurface& source)
-{
-    Touch();
-    RotateQuarterTurn(source.image_, image_);
+    // The turn covers the whole surface only when it is the source turned.
+    if (image_.size() == source.image_.size().transposed())
+        TouchWhole();
+    else
+        Touch();
+    source.FillIfCleared();
+    MoveQuarterTurn(source.image_, image_, source.ClearValue());
+    source.blank_ = true;
+    source.textPosition_ = QPoint(0, 0);
 }

@@ -50,37 +50,40 @@ public:
     // The same, drawing only inside the rectangle given.
     void PrintBlockWithin(const QString& text, const QRect& clip);
 
-    // Copies the whole source, its background included, unscaled, with its
-    // top-left corner at (x, y), rounded to whole pixels; what falls outside is
-    // dropped. Both surfaces must share the background colour.
-    void PaintSurface(const DrawingSurface& source, double x, double y);
-
-    // An unfilled rectangle one pixel wide along columns x1, x2 and rows y1, y2.
-    void DrawBox(int x1, int y1, int x2, int y2, ColorRef color);
-
-    // Lays the rectangle (0, 0, sw, sh) of a layer onto (x, y, w, h) of this
-    // surface, scaled when the sizes differ, skipping the layer's background.
-    void BlitKeyed(int x, int y, int w, int h, const DrawingSurface& layer, int sw, int sh);
-
-    // Every pixel within 2 across and 2 down of the silhouette's drawing, in
-    // the colour given, laid over what this surface holds (the same as 25
-    // keyed copies of the silhouette at the offsets -2..2); then the layer,
-    // keyed, over that rim, as BlitKeyed lays a layer of this surface's size.
-    // One pass over the picture for both.
-    void StampOutlineUnder(const DrawingSurface& silhouette, ColorRef color,
-                           const DrawingSurface& layer);
+    // Makes the whole of this picture at once, from the bottom up: its
+    // background colour; the frame colour along every edge, frameBand pixels
+    // wide (none for 0); the rim round the silhouette's drawing, when one is
+    // given, reaching 2 pixels across and 2 down (the same pixels as 25 keyed
+    // copies of the silhouette at the offsets -2..2) in the rim colour; and
+    // the layer, keyed, over it all.
+    void Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
+                 const DrawingSurface* silhouette, ColorRef rimColor);
 
     // Turns source a quarter turn clockwise onto this surface, which should be
-    // the source's height wide and its width high.
-    void RotateQuarterTurnFrom(const DrawingSurface& source);
+    // the source's height wide and its width high, and leaves the source
+    // cleared.
+    void MoveQuarterTurnFrom(DrawingSurface& source);
 
-    const QImage& Image() const { return image_; }
+    const QImage& Image() const;
 
 private:
     void Print(const QString& text, const QRect* clip);
-    // Every drawing calls this first; a surface known to hold only its clear
-    // value is not filled again.
-    void Touch() { blank_ = false; }
+    // A cleared surface is filled only when something needs its pixels, and a
+    // surface that holds nothing but its clear value is not filled again: a
+    // large picture that is about to be drawn over whole costs no fill.
+    void FillIfCleared() const;
+    // Before drawing over part of the surface.
+    void Touch()
+    {
+        FillIfCleared();
+        blank_ = false;
+    }
+    // Before drawing over the whole surface.
+    void TouchWhole()
+    {
+        fillPending_ = false;
+        blank_ = false;
+    }
 
     // The stored value of a pixel drawn in a colour: transparent for the
     // background colour of a layer.
@@ -89,10 +92,11 @@ private:
 
     Kind kind_;
     Resolution resolution_;
-    QImage image_;
+    mutable QImage image_;
     ColorRef backColor_;
     ColorRef foreColor_ = RgbColor(0, 0, 0);
     FontSpec font_;
     QPoint textPosition_;
-    bool blank_ = false; // holds nothing but ClearValue()
+    bool blank_ = false;               // holds nothing but ClearValue(), once filled
+    mutable bool fillPending_ = false; // cleared, not filled yet
 };

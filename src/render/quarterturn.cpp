@@ -42,7 +42,9 @@ inline void TurnBlock4(const quint32* from, qsizetype fromStride, quint32* to, q
 }
 } // namespace
 
-void RotateQuarterTurn(const QImage& source, QImage& target)
+namespace
+{
+void Turn(const QImage& source, QImage& target, QImage* sourceToFill, QRgb fill)
 {
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
@@ -53,7 +55,8 @@ void RotateQuarterTurn(const QImage& source, QImage& target)
     const int firstRow = sourceHeight - std::min(sourceHeight, target.width());
     const qsizetype fromStride = source.bytesPerLine() / 4;
     const qsizetype toStride = target.bytesPerLine() / 4;
-    const auto* from = reinterpret_cast<const quint32*>(source.constBits());
+    auto* moved = sourceToFill ? reinterpret_cast<quint32*>(sourceToFill->bits()) : nullptr;
+    const auto* from = moved ? moved : reinterpret_cast<const quint32*>(source.constBits());
     auto* to = reinterpret_cast<quint32*>(target.bits());
     const auto turnOne = [&](int x, int y) {
         to[x * toStride + sourceHeight - 1 - y] = from[y * fromStride + x];
@@ -76,6 +79,29 @@ void RotateQuarterTurn(const QImage& source, QImage& target)
             for (int x = x0; x < blockColumns; ++x)
                 for (int y = blockRows; y < y1; ++y)
                     turnOne(x, y);
+            // While the tile's rows are still in the cache.
+            if (sourceToFill)
+                for (int y = y0; y < y1; ++y)
+                    std::fill(moved + y * fromStride + x0, moved + y * fromStride + x1, fill);
         }
     }
+    if (sourceToFill && (firstRow > 0 || width < sourceWidth)) {
+        // What was dropped was not read in tiles: fill it as it is.
+        QImage& rest = *sourceToFill;
+        for (int y = 0; y < sourceHeight; ++y) {
+            auto* row = reinterpret_cast<quint32*>(rest.scanLine(y));
+            std::fill(row + (y < firstRow ? 0 : width), row + sourceWidth, fill);
+        }
+    }
+}
+} // namespace
+
+void RotateQuarterTurn(const QImage& source, QImage& target)
+{
+    Turn(source, target, nullptr, 0);
+}
+
+void MoveQuarterTurn(QImage& source, QImage& target, QRgb fill)
+{
+    Turn(source, target, &source, fill);
 }

@@ -226,3 +226,20 @@ TEST(Composer, TheStatusSaysWhenNoFontHasSomeCharacter)
     EXPECT_TRUE(missing.status.endsWith(TextImageRenderer::MissingGlyphsText()));
     EXPECT_TRUE(missing.status.startsWith(FormatTenths(missing.image.width() * 25.4 / 96)));
 }
+
+TEST(DrawingSurface, AClearedSurfaceShowsItsBackgroundAndDrawsOnIt)
+{
+    DrawingSurface picture(DrawingSurface::Kind::Opaque, Resolution{96}, {40, 20},
+                           RgbColor(255, 255, 255));
+    picture.SetForeColor(RgbColor(0, 0, 0));
+    picture.PrintBlock(QStringLiteral("■■"));
+    picture.SetBackColor(RgbColor(0, 0, 255));
+    EXPECT_EQ(CountPixels(picture.Image(), [](QRgb p) { return !IsColor(p, 0, 0, 255); }), 0);
+    picture.PrintBlock(QStringLiteral("■"));
+    picture.Clear();
+    picture.SetForeColor(RgbColor(255, 0, 0));
+    picture.PrintBlock(QStringLiteral("■"));
+    EXPECT_EQ(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 0, 0, 0); }), 0);
+    EXPECT_GT(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 255, 0, 0); }), 20);
+    EXPECT_GT(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 0, 0, 255); }), 20);
+}

@@ -1,6 +1,6 @@
 #include "render/composer.h"
+#include "render/composite.h"
 #include "render/derived.h"
-#include "render/dilation.h"
 #include "render/quarterturn.h"
 #include "support/imageprobe.h"
 #include "support/rendertest.h"
@@ -94,15 +94,45 @@ TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
     EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 3));
 }
 
+// A white picture with the rim round the silhouette in the colour given and
+// nothing above it.
+QImage Rimmed(const QImage& silhouette, const QColor& color)
+{
+    QImage target(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage nothing(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
+    nothing.fill(Qt::transparent);
+    const QRgb white = qRgb(255, 255, 255);
+    ComposePicture(target, Backdrop{white, white, 0}, &silhouette, color, nothing);
+    return target;
+}
+
+TEST(QuarterTurn, AMoveTurnsAlikeAndLeavesTheSourceFilled)
+{
+    // A whole target, and one that drops part of the source.
+    for (const QSize targetSize : {QSize(70, 131), QSize(50, 100)}) {
+        QImage source(131, 70, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb(x, y, 9));
+        QImage turned(targetSize, QImage::Format_ARGB32_Premultiplied);
+        turned.fill(Qt::transparent);
+        QImage moved = turned.copy();
+        RotateQuarterTurn(source, turned);
+        MoveQuarterTurn(source, moved, qRgba(0, 0, 0, 0));
+        EXPECT_EQ(moved, turned);
+        QImage empty(source.size(), source.format());
+        empty.fill(Qt::transparent);
+        EXPECT_EQ(source, empty);
+    }
+}
+
 TEST(Outline, TheRimReachesTwoPixelsEveryWayAndStopsAtTheEdges)
 {
     QImage layer(12, 12, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     layer.setPixel(6, 6, qRgb(0, 255, 0));
     layer.setPixel(0, 11, qRgb(0, 255, 0));
-    QImage target(12, 12, QImage::Format_ARGB32_Premultiplied);
-    target.fill(qRgb(255, 255, 255));
-    StampOutline(layer, target, QColor(0, 255, 0));
+    const QImage target = Rimmed(layer, QColor(0, 255, 0));
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool nearCentre = std::abs(x - 6) <= 2 && std::abs(y - 6) <= 2;
@@ -120,9 +150,7 @@ TEST(Outline, EqualsTwentyFiveKeyedStampsOnRenderedText)
     painter.setFont(QFont(QStringLiteral("IPAGothic"), 30));
     painter.drawText(QPointF(2, 45), QStringLiteral("縁a"));
     painter.end();
-    QImage dilated(layer.size(), QImage::Format_ARGB32_Premultiplied);
-    dilated.fill(qRgb(255, 255, 255));
-    StampOutline(layer, dilated, QColor(0, 255, 0));
+    const QImage dilated = Rimmed(layer, QColor(0, 255, 0));
     QImage stamped = dilated.copy();
     stamped.fill(qRgb(255, 255, 255));
     QPainter stamps(&stamped);

@@ -1,0 +1,128 @@
+#include "composite.h"
+
+#include "dilation.h"
+
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+// x * a / 255 on each of the four 8-bit channels of a pixel at once.
+inline quint32 ByteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// The frame is the pixels no further than its band from an edge.
+void FillBackdropRow(quint32* out, int width, int y, int height, const Backdrop& backdrop)
+{
+    const int band = std::max(0, backdrop.frameBand);
+    if (std::min(y, height - 1 - y) < band) {
+        std::fill_n(out, width, backdrop.frame);
+        return;
+    }
+    const int side = std::min(band, width);
+    std::fill_n(out, side, backdrop.frame);
+    std::fill(out + side, out + std::max(side, width - band), backdrop.background);
+    std::fill(out + std::max(side, width - band), out + width, backdrop.frame);
+}
+
+// Blends the colours of a row of rim coverage over a row of the target.
+// Most of a picture lies wholly outside the rim or wholly inside it, so eight
+// pixels at a time are skipped or filled without blending.
+void BlendRimRow(const uchar* rim, const std::array<quint32, 256>& tint, quint32* out, int n)
+{
+    const auto blendOne = [&](int x) {
+        if (rim[x] != 0)
+            out[x] = tint[rim[x]] + ByteMul(out[x], 255u - rim[x]);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, rim + x, sizeof eight);
+        if (eight == 0)
+            continue;
+        if (eight == ~std::uint64_t{0}) {
+            std::fill_n(out + x, 8, tint[255]);
+            continue;
+        }
+        for (int i = x; i < x + 8; ++i)
+            blendOne(i);
+    }
+    for (; x < n; ++x)
+        blendOne(x);
+}
+
+// Lays a row of a premultiplied layer over a row of the target, as
+// QPainter's SourceOver does; runs of four empty or four opaque pixels need
+// no blending.
+void LayRowOver(const quint32* layer, quint32* out, int n)
+{
+    const auto layOne = [&](int x) {
+        const quint32 alpha = layer[x] >> 24;
+        if (alpha == 255)
+            out[x] = layer[x];
+        else if (alpha != 0)
+            out[x] = layer[x] + ByteMul(out[x], 255 - alpha);
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const quint32 any = layer[x] | layer[x + 1] | layer[x + 2] | layer[x + 3];
+        if (any >> 24 == 0)
+            continue;
+        const quint32 all = layer[x] & layer[x + 1] & layer[x + 2] & layer[x + 3];
+        if (all >> 24 == 255) {
+            std::copy_n(layer + x, 4, out + x);
+            continue;
+        }
+        for (int i = x; i < x + 4; ++i)
+            layOne(i);
+    }
+    for (; x < n; ++x)
+        layOne(x);
+}
+
+// The colour at every coverage, premultiplied as the target stores it.
+std::array<quint32, 256> TintTable(const QColor& color)
+{
+    std::array<quint32, 256> tint{};
+    for (int a = 0; a < 256; ++a)
+        tint[static_cast<std::size_t>(a)] =
+            qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+    return tint;
+}
+} // namespace
+
+void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
+                    const QColor& rimColor, const QImage& layer)
+{
+    const int width = target.width();
+    const int height = target.height();
+    std::optional<OutlineRim> rim;
+    if (silhouette)
+        rim.emplace(*silhouette);
+    const std::array<quint32, 256> tint = TintTable(rimColor);
+    const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
+    const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
+    const int layerWidth = std::min(layer.width(), width);
+    const int layerHeight = std::min(layer.height(), height);
+    // Each row is finished while it is in the cache.
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        FillBackdropRow(out, width, y, height, backdrop);
+        if (y < rimHeight)
+            BlendRimRow(rim->Row(y), tint, out, rimWidth);
+        if (y < layerHeight)
+            LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out, layerWidth);
+    }
+}

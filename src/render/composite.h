@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+
+class QImage;
+
+// What the picture holds beneath the outline's rim and the text.
+struct Backdrop {
+    QRgb background;   // opaque
+    QRgb frame;        // opaque
+    int frameBand = 0; // the frame's width along every edge; 0 for no frame
+};
+
+// Makes every pixel of the opaque target (premultiplied ARGB32) in one pass,
+// from the bottom up: the backdrop; the rim round the silhouette's drawing in
+// the rim colour, when a silhouette is given (see OutlineRim); and the layer
+// (premultiplied, from the top-left corner) laid over it all as QPainter's
+// SourceOver lays it. The parts of the silhouette and the layer that reach
+// past the target are dropped.
+void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
+                    const QColor& rimColor, const QImage& layer);
