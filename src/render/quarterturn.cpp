@@ -8,37 +8,39 @@
 
 namespace
 {
-// Turns the 4 x 4 block whose top-left source pixel is (x, y); the target
-// row x + i receives the source column x + i, bottom to top.
-inline void TurnBlock4(const quint32* from, qsizetype fromStride, quint32* to, qsizetype toStride,
-                       int x, int y, int height)
+// Turns a column of 4 x 4 blocks, four source columns wide, from the source
+// pixel s downwards: target rows d, d + toStride, ... receive the source
+// columns bottom to top, so each block lands 4 pixels left of the one above.
+inline void TurnBlockColumn(const quint32* s, qsizetype fromStride, quint32* d, qsizetype toStride,
+                            int blocks)
 {
+    for (int b = 0; b < blocks; ++b, s += 4 * fromStride, d -= 4) {
 #if defined(__SSE2__)
-    const quint32* s = from + y * fromStride + x;
-    __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + fromStride));
-    __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * fromStride));
-    __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * fromStride));
-    // After the transpose, register i holds column x + i from row y down;
-    // the turn wants it from row y + 3 up, so the rows are taken in reverse.
-    const __m128i t0 = _mm_unpacklo_epi32(r3, r2);
-    const __m128i t1 = _mm_unpacklo_epi32(r1, r0);
-    const __m128i t2 = _mm_unpackhi_epi32(r3, r2);
-    const __m128i t3 = _mm_unpackhi_epi32(r1, r0);
-    r0 = _mm_unpacklo_epi64(t0, t1);
-    r1 = _mm_unpackhi_epi64(t0, t1);
-    r2 = _mm_unpacklo_epi64(t2, t3);
-    r3 = _mm_unpackhi_epi64(t2, t3);
-    quint32* d = to + x * toStride + (height - 4 - y);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + toStride), r1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * toStride), r2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * toStride), r3);
+        __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + fromStride));
+        __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * fromStride));
+        __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * fromStride));
+        // After the transpose, register i holds source column i from the top
+        // down; the turn wants it from the bottom up, so the rows are taken
+        // in reverse.
+        const __m128i t0 = _mm_unpacklo_epi32(r3, r2);
+        const __m128i t1 = _mm_unpacklo_epi32(r1, r0);
+        const __m128i t2 = _mm_unpackhi_epi32(r3, r2);
+        const __m128i t3 = _mm_unpackhi_epi32(r1, r0);
+        r0 = _mm_unpacklo_epi64(t0, t1);
+        r1 = _mm_unpackhi_epi64(t0, t1);
+        r2 = _mm_unpacklo_epi64(t2, t3);
+        r3 = _mm_unpackhi_epi64(t2, t3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + toStride), r1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * toStride), r2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * toStride), r3);
 #else
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            to[(x + i) * toStride + height - 1 - (y + j)] = from[(y + j) * fromStride + x + i];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                d[i * toStride + 3 - j] = s[j * fromStride + i];
 #endif
+    }
 }
 } // namespace
 
@@ -69,10 +71,18 @@ void Turn(const QImage& source, QImage& target, QImage* sourceToFill, QRgb fill)
         const int blockRows = y0 + (y1 - y0) / 4 * 4;
         for (int x0 = 0; x0 < width; x0 += Tile) {
             const int x1 = std::min(x0 + Tile, width);
+#if defined(__SSE2__)
+            if (x1 < width)
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x1; x < std::min(x1 + Tile, width); x += 16)
+                        _mm_prefetch(reinterpret_cast<const char*>(from + y * fromStride + x),
+                                     _MM_HINT_T0);
+#endif
             const int blockColumns = x0 + (x1 - x0) / 4 * 4;
             for (int x = x0; x < blockColumns; x += 4)
-                for (int y = y0; y < blockRows; y += 4)
-                    TurnBlock4(from, fromStride, to, toStride, x, y, sourceHeight);
+                TurnBlockColumn(from + y0 * fromStride + x, fromStride,
+                                to + x * toStride + (sourceHeight - 4 - y0), toStride,
+                                (blockRows - y0) / 4);
             for (int x = blockColumns; x < x1; ++x)
                 for (int y = y0; y < y1; ++y)
                     turnOne(x, y);
