@@ -174,18 +174,29 @@ void TextImageRenderer::BuildLayer(const TextStyle& style, DrawingSurface& layer
         BuildHorizontal(style, layer, textColor, shadowColor);
 }
 
-void TextImageRenderer::PrintShadow(DrawingSurface& layer, ColorRef shadowColor,
-                                    QSizeF shadowSizeMm, double dx, double dy)
+void TextImageRenderer::PrintShadowAndText(bool shadow, DrawingSurface& layer, ColorRef textColor,
+                                           ColorRef shadowColor, QSizeF shadowSizeMm, double dx,
+                                           double dy)
 {
-    // As if printed on a shadow layer of that size and laid, background and
-    // all, on the empty layer at the offset: the glyphs go straight to the
-    // layer, cut where that shadow layer would end.
+    // The shadow is as if printed on a shadow layer of that size and laid,
+    // background and all, on the empty layer at the offset: the text's own
+    // coverage, moved and cut where that shadow layer would end. Text in the
+    // background colour erases, leaving no coverage to cast; then the shadow
+    // is printed first and the text erases it.
     const QPoint offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
-    const QSize shadowPx(static_cast<int>(resolution.MmToPx(shadowSizeMm.width())),
-                         static_cast<int>(resolution.MmToPx(shadowSizeMm.height())));
-    layer.SetForeColor(shadowColor);
-    layer.SetTextPosition(offset);
-    layer.PrintBlockWithin(Label1.Caption(), QRect(offset, shadowPx));
+    const QRect area(offset, QSize(static_cast<int>(resolution.MmToPx(shadowSizeMm.width())),
+                                   static_cast<int>(resolution.MmToPx(shadowSizeMm.height()))));
+    const bool cast = textColor != layer.BackColor();
+    if (shadow && !cast) {
+        layer.SetForeColor(shadowColor);
+        layer.SetTextPosition(offset);
+        layer.PrintBlockWithin(Label1.Caption(), area);
+    }
+    layer.SetForeColor(textColor);
+    layer.SetTextPosition({0, 0});
+    layer.PrintBlock(Label1.Caption());
+    if (shadow && cast)
+        layer.CastShadow(offset, area, shadowColor);
 }
 
 void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& layer,
@@ -195,13 +206,9 @@ void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& 
     const double widthMm = block.width() + italicAllowance_;
     layer.SetSizeMm(widthMm, block.height());
     Picture1.SetSizeMm(widthMm, block.height());
-    if (style.IsOn(ToggleShadow)) {
-        const double s = ShadowOffset(lineHeight_);
-        PrintShadow(layer, shadowColor, layer.SizeMm(), s, s);
-    }
-    layer.SetForeColor(textColor);
-    layer.SetTextPosition({0, 0});
-    layer.PrintBlock(Label1.Caption());
+    const double s = ShadowOffset(lineHeight_);
+    PrintShadowAndText(style.IsOn(ToggleShadow), layer, textColor, shadowColor, layer.SizeMm(), s,
+                       s);
 }
 
 void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& layer,
@@ -212,15 +219,10 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
     TakeFontFrom(Label1, PictureT);
     const QSizeF block = Label1.SizeMm();
     PictureT.SetSizeMm(block.width() + italicAllowance_, block.height());
-    if (style.IsOn(ToggleShadow)) {
-        // The shadow lacks the italic allowance; s up before the turn is s
-        // down after it.
-        const double s = ShadowOffset(lineHeight_);
-        PrintShadow(PictureT, shadowColor, block, s, -s);
-    }
-    PictureT.SetForeColor(textColor);
-    PictureT.SetTextPosition({0, 0});
-    PictureT.PrintBlock(Label1.Caption());
+    // The shadow lacks the italic allowance; s up before the turn is s down
+    // after it.
+    const double s = ShadowOffset(lineHeight_);
+    PrintShadowAndText(style.IsOn(ToggleShadow), PictureT, textColor, shadowColor, block, s, -s);
     const QSizeF unturned = PictureT.SizeMm();
     layer.SetSizeMm(unturned.height(), unturned.width());
     Picture1.SetSizeMm(unturned.height(), unturned.width());

@@ -66,11 +66,11 @@ private:
                          ColorRef shadowColor);
     void BuildVertical(const TextStyle& style, DrawingSurface& layer, ColorRef textColor,
                        ColorRef shadowColor);
-    // Prints Label1's caption in the shadow colour on the empty layer, moved by
+    // Prints Label1's caption on the empty layer in the text colour, with its
+    // shadow, when asked for, beneath it in the shadow colour, moved by
     // (dx, dy) and cut to the shadow's size.
-    void PrintShadow(DrawingSurface& layer, ColorRef shadowColor, QSizeF shadowSizeMm, double dx,
-                     double dy);
-
+    void PrintShadowAndText(bool shadow, DrawingSurface& layer, ColorRef textColor,
+                            ColorRef shadowColor, QSizeF shadowSizeMm, double dx, double dy);
     void CheckGlyphs(const TextStyle& style);
 
     int lineHeight_ = 0;

@@ -1,6 +1,7 @@
 #include "composite.h"
 
 #include "dilation.h"
+#include "pixelmath.h"
 
 #include <QImage>
 #include <algorithm>
@@ -11,18 +12,6 @@
 
 namespace
 {
-// x * a / 255 on each of the four 8-bit channels of a pixel at once.
-inline quint32 ByteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
-
 // The frame is the pixels no further than its band from an edge.
 void FillBackdropRow(quint32* out, int width, int y, int height, const Backdrop& backdrop)
 {
@@ -73,7 +62,7 @@ void LayRowOver(const quint32* layer, quint32* out, int n)
         if (alpha == 255)
             out[x] = layer[x];
         else if (alpha != 0)
-            out[x] = layer[x] + ByteMul(out[x], 255 - alpha);
+            out[x] = Over(layer[x], out[x]);
     };
     int x = 0;
     for (; x + 4 <= n; x += 4) {
@@ -92,15 +81,6 @@ void LayRowOver(const quint32* layer, quint32* out, int n)
         layOne(x);
 }
 
-// The colour at every coverage, premultiplied as the target stores it.
-std::array<quint32, 256> TintTable(const QColor& color)
-{
-    std::array<quint32, 256> tint{};
-    for (int a = 0; a < 256; ++a)
-        tint[static_cast<std::size_t>(a)] =
-            qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
-    return tint;
-}
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
@@ -111,7 +91,7 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
     std::optional<OutlineRim> rim;
     if (silhouette)
         rim.emplace(*silhouette);
-    const std::array<quint32, 256> tint = TintTable(rimColor);
+    const std::array<quint32, 256> tint = TintTable(rimColor.rgb());
     const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
     const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
     const int layerWidth = std::min(layer.width(), width);

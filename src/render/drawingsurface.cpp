@@ -1,5 +1,6 @@
 #include "drawingsurface.h"
 
+#include "castshadow.h"
 #include "composite.h"
 #include "imagelimits.h"
 #include "quarterturn.h"
@@ -134,6 +135,16 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
         else
             painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
     }
+}
+
+void DrawingSurface::CastShadow(QPoint offset, const QRect& area, ColorRef color)
+{
+    // Printed in the background colour, the shadow would have erased nothing
+    // on the empty layer.
+    if (StoredColor(color).alpha() == 0)
+        return;
+    Touch();
+    ::CastShadow(image_, offset, area, ToOpaqueRgb(color));
 }
 
 void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,

@@ -50,6 +50,11 @@ public:
     // The same, drawing only inside the rectangle given.
     void PrintBlockWithin(const QString& text, const QRect& clip);
 
+    // Lays beneath this layer's drawing a copy of it in the colour given, moved
+    // by offset and cut to area: what printing the same drawing first, at that
+    // offset, would have made on an empty layer.
+    void CastShadow(QPoint offset, const QRect& area, ColorRef color);
+
     // Makes the whole of this picture at once, from the bottom up: its
     // background colour; the frame colour along every edge, frameBand pixels
     // wide (none for 0); the rim round the silhouette's drawing, when one is

@@ -1,3 +1,4 @@
+#include "render/castshadow.h"
 #include "render/composer.h"
 #include "render/composite.h"
 #include "render/derived.h"
@@ -92,6 +93,38 @@ TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
     RotateQuarterTurn(source, target);
     EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
     EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 3));
+}
+
+// Text drawn on an empty layer in the colour given, from the point given, and
+// only inside the clip given.
+void DrawText(QImage& layer, QPoint at, const QColor& color, const QRect& clip)
+{
+    QPainter painter(&layer);
+    painter.setClipRect(clip);
+    painter.setPen(color);
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), 24));
+    painter.drawText(QPointF(at) + QPointF(3, 34), QStringLiteral("影gA"));
+}
+
+TEST(Shadow, CastingEqualsPrintingTheShadowFirstInEveryDirection)
+{
+    const QSize size(90, 48);
+    const QColor text(0, 0, 255);
+    const QColor shadow(255, 0, 0);
+    for (const QPoint offset : {QPoint(3, 3), QPoint(3, -3), QPoint(-4, 2), QPoint(0, 0)}) {
+        // The shadow is cut short of the layer's right edge, as a shadow
+        // layer without the italic allowance is.
+        const QRect area(offset, QSize(70, size.height()));
+        QImage printed(size, QImage::Format_ARGB32_Premultiplied);
+        printed.fill(Qt::transparent);
+        DrawText(printed, offset, shadow, area);
+        DrawText(printed, {0, 0}, text, printed.rect());
+        QImage cast(size, QImage::Format_ARGB32_Premultiplied);
+        cast.fill(Qt::transparent);
+        DrawText(cast, {0, 0}, text, cast.rect());
+        CastShadow(cast, offset, area, shadow.rgb());
+        EXPECT_EQ(cast, printed) << offset.x() << "," << offset.y();
+    }
 }
 
 // A white picture with the rim round the silhouette in the colour given and
