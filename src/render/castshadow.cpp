@@ -4,50 +4,6 @@
 
 #include <QImage>
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace
-{
-#if defined(__SSE2__)
-// x * a / 255 on each 16-bit lane, rounded as ByteMul rounds.
-inline __m128i LaneMul(__m128i x, __m128i a)
-{
-    const __m128i t = _mm_mullo_epi16(x, a);
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
-// Each pixel's alpha in all four of its 16-bit lanes, for the two pixels in
-// the low (or high) half of four.
-inline __m128i AlphaLanes(__m128i alphas32, bool high)
-{
-    const __m128i pair =
-        high ? _mm_unpackhi_epi32(alphas32, alphas32) : _mm_unpacklo_epi32(alphas32, alphas32);
-    return _mm_or_si128(pair, _mm_slli_epi32(pair, 16));
-}
-
-// Four pixels of a row: the shadow, the colour at the coverage of the four
-// pixels it is cast from, laid beneath what the row holds.
-inline void CastFour(quint32* row, const quint32* from, __m128i color16)
-{
-    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i coverage = _mm_srli_epi32(source, 24);
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-    const __m128i remaining = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(pixels, 24));
-    __m128i halves[2];
-    for (int h = 0; h < 2; ++h) {
-        const bool high = h == 1;
-        const __m128i shadow = LaneMul(color16, AlphaLanes(coverage, high));
-        halves[h] = LaneMul(shadow, AlphaLanes(remaining, high));
-    }
-    const __m128i beneath = _mm_packus_epi16(halves[0], halves[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_add_epi8(pixels, beneath));
-}
-#endif
-} // namespace
-
 void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
 {
     const QRect bounds = layer.rect();
@@ -69,8 +25,7 @@ void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
     // straight across.
     const bool upwards = dy > 0;
 #if defined(__SSE2__)
-    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color | 0xff000000u)),
-                                              _mm_setzero_si128());
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(color | 0xff000000u));
 #endif
     const bool leftwards = dy == 0 && dx > 0;
     const int left = reach.left();
@@ -91,7 +46,8 @@ void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
             if (((from[x] | from[x + 1] | from[x + 2] | from[x + 3]) >> 24) == 0)
                 continue;
 #if defined(__SSE2__)
-            CastFour(row + x, from + x, color16);
+            const __m128i shadow = ByteMul4(opaque, AlphasOf4(Load4(from + x)));
+            Store4(row + x, Over4(Load4(row + x), shadow));
 #else
             for (int k = x; k < x + 4; ++k)
                 castOne(row[k], from[k]);

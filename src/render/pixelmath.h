@@ -2,9 +2,14 @@
 
 #include <QRgb>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// x * a / 255 on each of the four 8-bit channels of a pixel at once, rounded
-// as QPainter rounds its blends.
+// Blends of premultiplied ARGB32 pixels, rounded as QPainter rounds them, so
+// that a pass of our own gives the very pixels QPainter would.
+
+// x * a / 255 on each of the four 8-bit channels of a pixel at once.
 inline quint32 ByteMul(quint32 x, quint32 a)
 {
     quint32 t = (x & 0xff00ff) * a;
@@ -16,18 +21,59 @@ inline quint32 ByteMul(quint32 x, quint32 a)
     return x | t;
 }
 
-// A premultiplied pixel laid over another, as QPainter's SourceOver lays it.
+// A pixel laid over another, as QPainter's SourceOver lays it.
 inline quint32 Over(quint32 top, quint32 beneath)
 {
     return top + ByteMul(beneath, 255 - (top >> 24));
 }
 
-// An opaque colour at every coverage, premultiplied.
+// An opaque colour at every coverage.
 inline std::array<quint32, 256> TintTable(QRgb color)
 {
     std::array<quint32, 256> tint{};
-    for (int a = 0; a < 256; ++a)
-        tint[static_cast<std::size_t>(a)] =
-            qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), a));
+    for (quint32 a = 0; a < 256; ++a)
+        tint[a] = ByteMul(color | 0xff000000u, a);
     return tint;
 }
+
+#if defined(__SSE2__)
+// The same four pixels at a time. Each pixel's factor (0 to 255) is in its
+// own 32-bit lane.
+inline __m128i ByteMul4(__m128i pixels, __m128i factors)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [&](__m128i pixels16, __m128i pairOfFactors) {
+        // Each pixel's factor in all four of its 16-bit lanes.
+        const __m128i factors16 = _mm_or_si128(pairOfFactors, _mm_slli_epi32(pairOfFactors, 16));
+        const __m128i t = _mm_mullo_epi16(pixels16, factors16);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    };
+    const __m128i low = half(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(factors, factors));
+    const __m128i high =
+        half(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(factors, factors));
+    return _mm_packus_epi16(low, high);
+}
+
+inline __m128i AlphasOf4(__m128i pixels)
+{
+    return _mm_srli_epi32(pixels, 24);
+}
+
+// Four pixels laid over four others.
+inline __m128i Over4(__m128i top, __m128i beneath)
+{
+    const __m128i remaining = _mm_sub_epi32(_mm_set1_epi32(255), AlphasOf4(top));
+    return _mm_add_epi8(top, ByteMul4(beneath, remaining));
+}
+
+inline __m128i Load4(const quint32* pixels)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+}
+
+inline void Store4(quint32* pixels, __m128i value)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), value);
+}
+#endif
