@@ -10,20 +10,47 @@
 #include <cstdlib>
 #include <jpeglib.h>
 #include <png.h>
+#include <vector>
 
 namespace
 {
 constexpr int Success = 0;
 constexpr int Failure = 1;
 
-// The rectangle to write as 8-bit RGB rows, or a null image when the size
-// does not fit the picture.
-QImage RgbRectangle(const QImage& picture, int width, int height)
+bool FitsPicture(const QImage& picture, int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > picture.width() || height > picture.height())
-        return {};
-    return picture.copy(0, 0, width, height).convertToFormat(QImage::Format_RGB888);
+    return width > 0 && height > 0 && width <= picture.width() && height <= picture.height();
 }
+
+// The rows of the rectangle (0, 0, width, height) as 8-bit RGB, made one at a
+// time: a large picture is not copied whole to be written.
+class RgbRows
+{
+public:
+    RgbRows(const QImage& picture, int width)
+        : pixels_(picture.format() == QImage::Format_RGB32 ||
+                          picture.format() == QImage::Format_ARGB32_Premultiplied
+                      ? picture
+                      : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+          row_(static_cast<std::size_t>(width) * 3)
+    {
+    }
+
+    unsigned char* Row(int y)
+    {
+        const auto* from = reinterpret_cast<const QRgb*>(pixels_.constScanLine(y));
+        for (std::size_t x = 0; x < row_.size() / 3; ++x) {
+            row_[3 * x] = static_cast<unsigned char>(qRed(from[x]));
+            row_[3 * x + 1] = static_cast<unsigned char>(qGreen(from[x]));
+            row_[3 * x + 2] = static_cast<unsigned char>(qBlue(from[x]));
+        }
+        return row_.data();
+    }
+
+private:
+    const QImage pixels_;
+    std::vector<unsigned char> row_;
+};
 
 int Finish(const QString& path, const QByteArray& bytes)
 {
@@ -47,9 +74,9 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
                  short reserved)
 {
     (void)reserved;
-    const QImage rgb = RgbRectangle(picture, width, height);
-    if (rgb.isNull() || !path)
+    if (!FitsPicture(picture, width, height) || !path)
         return Failure;
+    RgbRows rows(picture, width);
     jpeg_compress_struct info{};
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -78,8 +105,7 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
     }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        JSAMPROW row = rows.Row(static_cast<int>(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -92,9 +118,9 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
 int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved)
 {
     (void)reserved;
-    const QImage rgb = RgbRectangle(picture, width, height);
-    if (rgb.isNull() || !path)
+    if (!FitsPicture(picture, width, height) || !path)
         return Failure;
+    RgbRows rows(picture, width);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -122,7 +148,7 @@ int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, 
     png_set_compression_level(png, 3);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.constScanLine(y));
+        png_write_row(png, rows.Row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return Finish(QFile::decodeName(path), bytes);

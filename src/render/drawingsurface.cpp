@@ -13,20 +13,18 @@ namespace
 {
 constexpr QImage::Format SurfaceFormat = QImage::Format_ARGB32_Premultiplied;
 
-QImage NewImage(QSize size, QRgb fill)
+QImage NewImage(QSize size)
 {
-    QImage image(size, SurfaceFormat);
-    if (!image.isNull())
-        image.fill(fill);
-    return image;
+    return QImage(size, SurfaceFormat);
 }
 } // namespace
 
 DrawingSurface::DrawingSurface(Kind kind, Resolution resolution, QSize sizePx, ColorRef backColor)
     : kind_(kind), resolution_(resolution), backColor_(backColor)
 {
-    image_ = NewImage(sizePx, ClearValue());
+    image_ = NewImage(sizePx);
     blank_ = true;
+    fillPending_ = true;
 }
 
 QRgb DrawingSurface::ClearValue() const
@@ -81,12 +79,14 @@ bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     if (size == image_.size())
         return true;
-    QImage resized = NewImage(size, ClearValue());
+    // Filled only when something needs its pixels: a surface about to be
+    // drawn over whole is not filled first.
+    QImage resized = NewImage(size);
     if (resized.isNull())
         return false;
     image_ = std::move(resized);
     blank_ = true;
-    fillPending_ = false;
+    fillPending_ = true;
     return true;
 }
 
