@@ -156,7 +156,6 @@ const DrawingSurface& TextImageRenderer::Silhouette(const TextStyle& style)
     if (style.Colors[ColorText] != back && !shadowErased)
         return PictureOri;
     PictureFuchi.SetBackColor(back);
-    PictureFuchi.Clear();
     SetLabelFromStyle(style);
     TakeLabelFont(PictureFuchi);
     ApplyAttributes(style, PictureFuchi);
