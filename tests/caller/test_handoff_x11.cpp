@@ -29,7 +29,7 @@ public:
         display = u':' + QString::fromLatin1(xvfb->readAllStandardOutput()).trimmed();
         qputenv("DISPLAY", display.toLocal8Bit());
         if (windowManager) {
-            Start(QStringLiteral("openbox"), {});
+            Start(QStringLiteral("openbox"), {}, /*readOutput=*/false);
             QThread::msleep(500);
         }
     }
@@ -43,9 +43,16 @@ public:
         }
     }
 
-    QProcess* Start(const QString& program, const QStringList& arguments)
+    // Output nobody reads must not go to a pipe: a server whose pipe fills
+    // (Xvfb's keymap warnings, say) stops, and every client with it. Only the
+    // server's display number and a sibling's first line are read, from
+    // standard output.
+    QProcess* Start(const QString& program, const QStringList& arguments, bool readOutput = true)
     {
         auto* process = new QProcess;
+        process->setStandardErrorFile(QProcess::nullDevice());
+        if (!readOutput)
+            process->setStandardOutputFile(QProcess::nullDevice());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!display.isEmpty())
             environment.insert("DISPLAY", display);
@@ -97,6 +104,7 @@ protected:
         // the X display and hold the program's start for its 25-second timeout.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         quillo->setProcessEnvironment(environment);
+        quillo->setStandardOutputFile(QProcess::nullDevice());
         quillo->start(QStringLiteral(QUILLO_PROGRAM), {commandLine});
         EXPECT_TRUE(quillo->waitForStarted(10000));
         server.processes.push_back(quillo);
