@@ -33,7 +33,7 @@ void BlendRimRow(const uchar* rim, const std::array<quint32, 256>& tint, quint32
 {
     const auto blendOne = [&](int x) {
         if (rim[x] != 0)
-            out[x] = tint[rim[x]] + ByteMul(out[x], 255u - rim[x]);
+            out[x] = Over(tint[rim[x]], out[x]);
     };
     int x = 0;
     for (; x + 8 <= n; x += 8) {

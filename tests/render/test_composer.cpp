@@ -1,4 +1,5 @@
 #include "render/composer.h"
+#include "render/composite.h"
 #include "render/derived.h"
 #include "render/numeric.h"
 #include "support/imageprobe.h"
@@ -242,4 +243,27 @@ TEST(DrawingSurface, AClearedSurfaceShowsItsBackgroundAndDrawsOnIt)
     EXPECT_EQ(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 0, 0, 0); }), 0);
     EXPECT_GT(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 255, 0, 0); }), 20);
     EXPECT_GT(CountPixels(picture.Image(), [](QRgb p) { return IsColor(p, 0, 0, 255); }), 20);
+}
+
+TEST(Backdrop, TheFrameBandIsTheNestedBoxesEvenWhenTheyMeet)
+{
+    const QRgb back = qRgb(255, 255, 255);
+    const QRgb frame = qRgb(255, 0, 0);
+    for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(5, 9), QSize(20, 20), QSize(7, 30)})
+        for (int band = 0; band <= 4; ++band) {
+            // The frame as boxes one pixel wide, nested band times.
+            QImage boxes(size, QImage::Format_ARGB32_Premultiplied);
+            boxes.fill(back);
+            for (int i = 0; i < band; ++i)
+                for (int y = i; y < size.height() - i; ++y)
+                    for (int x = i; x < size.width() - i; ++x)
+                        if (y == i || y == size.height() - 1 - i || x == i ||
+                            x == size.width() - 1 - i)
+                            boxes.setPixel(x, y, frame);
+            QImage composed(size, QImage::Format_ARGB32_Premultiplied);
+            QImage nothing(size, QImage::Format_ARGB32_Premultiplied);
+            nothing.fill(Qt::transparent);
+            ComposePicture(composed, Backdrop{back, frame, band}, nullptr, Qt::black, nothing);
+            EXPECT_EQ(composed, boxes) << size.width() << "x" << size.height() << " " << band;
+        }
 }
