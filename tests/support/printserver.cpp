@@ -26,6 +26,7 @@ PrintServer::PrintServer()
         problem_ = QStringLiteral("cupsd or lpadmin is not installed");
         return;
     }
+    installed_ = true;
     // The filters run as another user when the scheduler runs as root; they
     // must be able to reach the spool and temporary folders.
     QFile::setPermissions(folder_.path(), QFile::permissions(folder_.path()) | QFile::ReadGroup |

@@ -7,8 +7,8 @@
 // A private CUPS scheduler on a socket of its own, with one default queue
 // whose device is a file: what is printed arrives there as the PDF that
 // leaves the filters. The process's CUPS_SERVER points at it, so the
-// system's printers, if any, play no part. Usable() says whether cupsd and
-// lpadmin were found and the queue was made.
+// system's printers, if any, play no part. Installed() says whether cupsd and
+// lpadmin were found, Usable() whether the queue was made.
 class PrintServer
 {
 public:
@@ -17,6 +17,7 @@ public:
     PrintServer(const PrintServer&) = delete;
     PrintServer& operator=(const PrintServer&) = delete;
 
+    bool Installed() const { return installed_; }
     bool Usable() const { return usable_; }
     QString Problem() const { return problem_; }
 
@@ -35,6 +36,7 @@ private:
 
     QTemporaryDir folder_;
     QProcess scheduler_;
+    bool installed_ = false;
     bool usable_ = false;
     QString problem_;
 };

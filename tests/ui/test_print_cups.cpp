@@ -40,8 +40,9 @@ QRect InkedArea(const QImage& page)
 TEST(PrintOnARealQueue, OneJobCarriesThePictureAtItsOwnSizeAtTheTopLeft)
 {
     PrintServer server;
-    if (!server.Usable())
+    if (!server.Installed())
         GTEST_SKIP() << server.Problem().toStdString();
+    ASSERT_TRUE(server.Usable()) << server.Problem().toStdString();
 
     TemporaryPlaces temporary;
     FakeDialogs dialogs;
