@@ -42,10 +42,7 @@ inline void TurnBlockColumn(const quint32* s, qsizetype fromStride, quint32* d, 
 #endif
     }
 }
-} // namespace
 
-namespace
-{
 void Turn(const QImage& source, QImage& target, QImage* sourceToFill, QRgb fill)
 {
     const int sourceWidth = source.width();
@@ -72,6 +69,8 @@ void Turn(const QImage& source, QImage& target, QImage* sourceToFill, QRgb fill)
         for (int x0 = 0; x0 < width; x0 += Tile) {
             const int x1 = std::min(x0 + Tile, width);
 #if defined(__SSE2__)
+            // The next tile's rows are fetched while this one turns: the turn
+            // waits on memory, not on its arithmetic.
             if (x1 < width)
                 for (int y = y0; y < y1; ++y)
                     for (int x = x1; x < std::min(x1 + Tile, width); x += 16)
