@@ -12,6 +12,18 @@ namespace
 {
 const QString QueueName = QStringLiteral("quillo-test");
 
+// Runs lpadmin; what it said when it failed, or nothing.
+QString Lpadmin(const QStringList& arguments)
+{
+    QProcess lpadmin;
+    lpadmin.start(QStringLiteral("lpadmin"), arguments);
+    if (lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit &&
+        lpadmin.exitCode() == 0)
+        return {};
+    return QStringLiteral("lpadmin could not make the queue: ") +
+           QString::fromLocal8Bit(lpadmin.readAllStandardError());
+}
+
 bool WriteText(const QString& path, const QString& text)
 {
     QFile file(path);
@@ -21,8 +33,9 @@ bool WriteText(const QString& path, const QString& text)
 
 PrintServer::PrintServer()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"}).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty()) {
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"});
+    if (cupsd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty()) {
         problem_ = QStringLiteral("cupsd or lpadmin is not installed");
         return;
     }
@@ -37,26 +50,17 @@ PrintServer::PrintServer()
     }
     qputenv("CUPS_SERVER", Path(QStringLiteral("cups.sock")).toLocal8Bit());
     scheduler_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    scheduler_.start(
-        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"}),
-        {"-f", "-c", Path(QStringLiteral("cupsd.conf")), "-s",
-         Path(QStringLiteral("cups-files.conf"))});
+    scheduler_.start(cupsd, {"-f", "-c", Path(QStringLiteral("cupsd.conf")), "-s",
+                             Path(QStringLiteral("cups-files.conf"))});
     if (!scheduler_.waitForStarted(10000) || !WaitForSocket()) {
         problem_ = QStringLiteral("the scheduler did not start");
         return;
     }
-    QProcess lpadmin;
-    lpadmin.start(QStringLiteral("lpadmin"),
-                  {"-p", QueueName, "-E", "-v", QUrl::fromLocalFile(DeviceFile()).toString(), "-P",
-                   QStringLiteral(QUILLO_FILE_PRINTER_PPD)});
-    lpadmin.waitForFinished(20000);
-    QProcess defaultQueue;
-    defaultQueue.start(QStringLiteral("lpadmin"), {"-d", QueueName});
-    defaultQueue.waitForFinished(20000);
-    usable_ = lpadmin.exitCode() == 0 && defaultQueue.exitCode() == 0;
-    if (!usable_)
-        problem_ = QStringLiteral("lpadmin could not make the queue: ") +
-                   QString::fromLocal8Bit(lpadmin.readAllStandardError());
+    problem_ = Lpadmin({"-p", QueueName, "-E", "-v", QUrl::fromLocalFile(DeviceFile()).toString(),
+                        "-P", QStringLiteral(QUILLO_FILE_PRINTER_PPD)});
+    if (problem_.isEmpty())
+        problem_ = Lpadmin({"-d", QueueName});
+    usable_ = problem_.isEmpty();
 }
 
 PrintServer::~PrintServer()
