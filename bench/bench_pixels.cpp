@@ -49,7 +49,7 @@ void BM_OutlineDilation(benchmark::State& state)
     // The whole outline pass: background, rim, and the layer over it.
     const Backdrop backdrop{qRgb(255, 255, 255), qRgb(255, 0, 0), 0};
     for (auto _ : state) {
-        ComposePicture(target, backdrop, &layer, Qt::gray, layer);
+        ComposePicture(target, backdrop, &layer, qRgb(128, 128, 128), layer);
         benchmark::DoNotOptimize(target.constBits());
     }
 }

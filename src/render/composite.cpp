@@ -84,14 +84,14 @@ void LayRowOver(const quint32* layer, quint32* out, int n)
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
-                    const QColor& rimColor, const QImage& layer)
+                    QRgb rimColor, const QImage& layer)
 {
     const int width = target.width();
     const int height = target.height();
     std::optional<OutlineRim> rim;
     if (silhouette)
         rim.emplace(*silhouette);
-    const std::array<quint32, 256> tint = TintTable(rimColor.rgb());
+    const std::array<quint32, 256> tint = TintTable(rimColor);
     const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
     const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
     const int layerWidth = std::min(layer.width(), width);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QColor>
+#include <QRgb>
 
 class QImage;
 
@@ -13,9 +13,9 @@ struct Backdrop {
 
 // Makes every pixel of the opaque target (premultiplied ARGB32) in one pass,
 // from the bottom up: the backdrop; the rim round the silhouette's drawing in
-// the rim colour, when a silhouette is given (see OutlineRim); and the layer
+// the (opaque) rim colour, when a silhouette is given (see OutlineRim); and the layer
 // (premultiplied, from the top-left corner) laid over it all as QPainter's
 // SourceOver lays it. The parts of the silhouette and the layer that reach
 // past the target are dropped.
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
-                    const QColor& rimColor, const QImage& layer);
+                    QRgb rimColor, const QImage& layer);

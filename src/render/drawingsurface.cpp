@@ -153,7 +153,7 @@ void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, i
     TouchWhole();
     const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
     ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
-                   ToQColor(rimColor), layer.Image());
+                   ToOpaqueRgb(rimColor), layer.Image());
 }
 
 void DrawingSurface::MoveQuarterTurnFrom(DrawingSurface& source)

@@ -263,7 +263,7 @@ TEST(Backdrop, TheFrameBandIsTheNestedBoxesEvenWhenTheyMeet)
             QImage composed(size, QImage::Format_ARGB32_Premultiplied);
             QImage nothing(size, QImage::Format_ARGB32_Premultiplied);
             nothing.fill(Qt::transparent);
-            ComposePicture(composed, Backdrop{back, frame, band}, nullptr, Qt::black, nothing);
+            ComposePicture(composed, Backdrop{back, frame, band}, nullptr, qRgb(0, 0, 0), nothing);
             EXPECT_EQ(composed, boxes) << size.width() << "x" << size.height() << " " << band;
         }
 }

@@ -135,7 +135,7 @@ QImage Rimmed(const QImage& silhouette, const QColor& color)
     QImage nothing(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
     nothing.fill(Qt::transparent);
     const QRgb white = qRgb(255, 255, 255);
-    ComposePicture(target, Backdrop{white, white, 0}, &silhouette, color, nothing);
+    ComposePicture(target, Backdrop{white, white, 0}, &silhouette, color.rgb(), nothing);
     return target;
 }
 
