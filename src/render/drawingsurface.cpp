@@ -23,8 +23,6 @@ DrawingSurface::DrawingSurface(Kind kind, Resolution resolution, QSize sizePx, C
     : kind_(kind), resolution_(resolution), backColor_(backColor)
 {
     image_ = NewImage(sizePx);
-    blank_ = true;
-    fillPending_ = true;
 }
 
 QRgb DrawingSurface::ClearValue() const
@@ -43,25 +41,24 @@ void DrawingSurface::SetBackColor(ColorRef color)
 {
     // A layer's clear value is transparent whatever its background colour.
     if (kind_ == Kind::Opaque && color != backColor_)
-        blank_ = false;
+        contents_ = Contents::ClearUnfilled;
     backColor_ = color;
     Clear();
 }
 
 void DrawingSurface::Clear()
 {
-    if (!blank_)
-        fillPending_ = true;
-    blank_ = true;
+    if (contents_ == Contents::Drawn)
+        contents_ = Contents::ClearUnfilled;
     textPosition_ = QPoint(0, 0);
 }
 
 void DrawingSurface::FillIfCleared() const
 {
-    if (!fillPending_)
+    if (contents_ != Contents::ClearUnfilled)
         return;
     image_.fill(ClearValue());
-    fillPending_ = false;
+    contents_ = Contents::Clear;
 }
 
 const QImage& DrawingSurface::Image() const
@@ -85,8 +82,7 @@ bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
     if (resized.isNull())
         return false;
     image_ = std::move(resized);
-    blank_ = true;
-    fillPending_ = true;
+    contents_ = Contents::ClearUnfilled;
     return true;
 }
 
@@ -165,6 +161,6 @@ void DrawingSurface::MoveQuarterTurnFrom(DrawingSurface& source)
         Touch();
     source.FillIfCleared();
     MoveQuarterTurn(source.image_, image_, source.ClearValue());
-    source.blank_ = true;
+    source.contents_ = Contents::Clear;
     source.textPosition_ = QPoint(0, 0);
 }

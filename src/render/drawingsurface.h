@@ -81,14 +81,10 @@ private:
     void Touch()
     {
         FillIfCleared();
-        blank_ = false;
+        contents_ = Contents::Drawn;
     }
     // Before drawing over the whole surface.
-    void TouchWhole()
-    {
-        fillPending_ = false;
-        blank_ = false;
-    }
+    void TouchWhole() { contents_ = Contents::Drawn; }
 
     // The stored value of a pixel drawn in a colour: transparent for the
     // background colour of a layer.
@@ -102,6 +98,8 @@ private:
     ColorRef foreColor_ = RgbColor(0, 0, 0);
     FontSpec font_;
     QPoint textPosition_;
-    bool blank_ = false;               // holds nothing but ClearValue(), once filled
-    mutable bool fillPending_ = false; // cleared, not filled yet
+    // What the pixels hold: drawing; nothing but ClearValue(); or, cleared but
+    // not filled yet, whatever they held before.
+    enum class Contents { Drawn, Clear, ClearUnfilled };
+    mutable Contents contents_ = Contents::ClearUnfilled;
 };
