@@ -9,14 +9,14 @@ bash scripts/build.sh -DQUILLO_BUILD_TESTS=ON -DQUILLO_BUILD_BENCHMARKS=ON
 bash scripts/test-win32.sh
 export QT_QPA_PLATFORM=offscreen
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
-# The end-to-end hand-off test starts real processes on fresh X servers; a
-# start that stalls now and then (see the hand-off issue) gets two more tries.
-ctest --test-dir build --output-on-failure -j "$(nproc)" --repeat until-pass:3
+# A failure is a failure: no test runs twice, and under CI a test that lacks
+# a tool or a right fails instead of skipping.
+ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # The parsers of outside input under libFuzzer, about a minute each.
 bash scripts/fuzz.sh 60
@@ -27,5 +27,4 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_SAN
     -DQUILLO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" \
-    --repeat until-pass:3
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

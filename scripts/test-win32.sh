@@ -19,4 +19,5 @@ unset DISPLAY
 # The null graphics driver: windows without a display.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 "$wineserver" -w
-"$wine" "$work/test_callerwindows_win32.exe" | tr -d '\r'
+# Bounded like every suite: a hang fails the run instead of stalling it.
+timeout 120 "$wine" "$work/test_callerwindows_win32.exe" | tr -d '\r'

@@ -21,7 +21,8 @@ QString CommandLineOf(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    if (const auto problem = platform::DisplayProblem()) {
+    platform::DisplayHold display;
+    if (const auto& problem = display.Problem()) {
         std::fprintf(stderr,
                      "quillo: %s. The window needs an X display; to render images "
                      "without one, use quillo-render (see quillo-render --help).\n",
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    display.Release();
     InstallFontSubstitutions();
     QtDialogs dialogs;
     QtDesktop desktop;

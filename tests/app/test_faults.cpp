@@ -5,6 +5,7 @@
 #include "stylefile/atomicfile.h"
 #include "stylefile/stylefile.h"
 #include "support/form1fixture.h"
+#include "support/missing.h"
 #include "support/tinydisk.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ QByteArray Contents(const QString& path)
 
 #define NEEDS_MOUNT(disk)                                                                          \
     if (!(disk).Usable())                                                                          \
-    GTEST_SKIP() << "needs the right to mount a tmpfs (root)"
+    QUILLO_MISSING("the right to mount a tmpfs (root)")
 } // namespace
 
 TEST_F(Form1Test, AFullDiskKeepsThePreviousAutosaveWholeAndSaysSo)

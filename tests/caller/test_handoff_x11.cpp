@@ -2,136 +2,51 @@
 // program started by a sibling's keyword, closed as a window manager's close
 // button closes it, handing its image over.
 #include "platform/callerwindows.h"
+#include "support/missing.h"
+#include "support/xserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace
 {
-const QString QuilloTitle = QStringLiteral("♪Quillo[Kestrune♪アプリ]");
 const QString OrvaneTitle = QStringLiteral("♪Orvane[Kestrune♪アプリ]");
-
-// A private X server, with or without a window manager.
-class XServer
-{
-public:
-    explicit XServer(bool windowManager)
-    {
-        QProcess* xvfb = Start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
-                                                        "800x600x24", "-nolisten", "tcp"});
-        xvfb->waitForReadyRead(10000);
-        display = u':' + QString::fromLatin1(xvfb->readAllStandardOutput()).trimmed();
-        qputenv("DISPLAY", display.toLocal8Bit());
-        if (windowManager) {
-            Start(QStringLiteral("openbox"), {}, /*readOutput=*/false);
-            QThread::msleep(500);
-        }
-    }
-
-    ~XServer()
-    {
-        for (auto it = processes.rbegin(); it != processes.rend(); ++it) {
-            (*it)->kill();
-            (*it)->waitForFinished(5000);
-            delete *it;
-        }
-    }
-
-    // Output nobody reads must not go to a pipe: a server whose pipe fills
-    // (Xvfb's keymap warnings, say) stops, and every client with it. Only the
-    // server's display number and a sibling's first line are read, from
-    // standard output.
-    QProcess* Start(const QString& program, const QStringList& arguments, bool readOutput = true)
-    {
-        auto* process = new QProcess;
-        process->setStandardErrorFile(QProcess::nullDevice());
-        if (!readOutput)
-            process->setStandardOutputFile(QProcess::nullDevice());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!display.isEmpty())
-            environment.insert("DISPLAY", display);
-        process->setProcessEnvironment(environment);
-        process->start(program, arguments);
-        process->waitForStarted(10000);
-        processes.push_back(process);
-        return process;
-    }
-
-    QString display;
-    std::vector<QProcess*> processes;
-};
-
-// Waits until the window is there and has settled: a user cannot reach its
-// close button any sooner.
-bool WaitForWindow(const QString& title)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (platform::FindWindowByTitle(title.toStdString())) {
-            QThread::msleep(700);
-            return true;
-        }
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 class HandOffTest : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QUILLO_TEST_DISPLAY"))
-            GTEST_SKIP() << "needs Xvfb (run-tests.sh provides it)";
+        for (const char* tool : {"Xvfb", "openbox"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QUILLO_MISSING(tool);
     }
 
     // Starts the program with a command line; returns it running, its window shown.
     QProcess* StartQuillo(XServer& server, const QString& commandLine)
     {
-        QProcess* quillo = new QProcess;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", server.display);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        environment.insert("XDG_DATA_HOME", dir.filePath("data"));
-        environment.insert("QUILLO_ROOT_FOLDER", dir.path());
-        // No session bus here: without this, D-Bus may try to start one over
-        // the X display and hold the program's start for its 25-second timeout.
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        quillo->setProcessEnvironment(environment);
-        quillo->setStandardOutputFile(QProcess::nullDevice());
-        quillo->start(QStringLiteral(QUILLO_PROGRAM), {commandLine});
-        EXPECT_TRUE(quillo->waitForStarted(10000));
-        server.processes.push_back(quillo);
+        QProcess* quillo = LaunchQuillo(server, dir.path(), {commandLine});
         EXPECT_TRUE(WaitForWindow(QuilloTitle));
         return quillo;
     }
 
-    // Closes the program as a window manager's close button does and
-    // returns how long it took to end after the press that closed it. A
-    // request that arrives while the freshly started program is still
-    // settling can go unanswered, so the button is pressed again, as a user
-    // would, a few times at most.
+    // Closes the program with one press of the close box; how long it took
+    // to end after the press.
     qint64 CloseQuillo(XServer& server, QProcess* quillo)
     {
-        QElapsedTimer timer;
-        for (int press = 0; press < 3 && quillo->state() != QProcess::NotRunning; ++press) {
-            timer.start();
-            QProcess* closer =
-                server.Start(QStringLiteral(QUILLO_SIBLING), {"--close", QuilloTitle});
-            closer->waitForFinished(10000);
-            quillo->waitForFinished(press == 2 ? 20000 : 1500);
-        }
+        const qint64 elapsed = PressCloseOnce(server, quillo);
         EXPECT_EQ(quillo->state(), QProcess::NotRunning)
             << QDir(dir.filePath("config/quillo")).entryList().join(' ').toStdString();
         EXPECT_EQ(quillo->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(quillo->exitCode(), 0) << quillo->readAllStandardError().toStdString();
-        return timer.elapsed();
+        return elapsed;
     }
 
     QByteArray UserFile(const QString& name) const

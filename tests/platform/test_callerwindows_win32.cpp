@@ -78,8 +78,12 @@ int main()
     // The caller's window lives on a thread of its own, pumping messages as
     // a separate program would.
     HANDLE callerThread = CreateThread(nullptr, 0, CallerThread, nullptr, 0, nullptr);
-    while (!receiver)
+    for (int waited = 0; !receiver && waited < 10000; waited += 5)
         Sleep(5);
+    if (!receiver) {
+        std::printf("FAILED: the caller's window did not appear within 10 s\n0 passed, 1 failed\n");
+        return 1;
+    }
     HWND sender = MakeWindow(L"QuilloWindow", L"\u266aQuillo[Kestrune\u266a\u30a2\u30d7\u30ea]",
                              DefWindowProcW);
     const auto senderId = static_cast<platform::WindowId>(reinterpret_cast<std::uintptr_t>(sender));

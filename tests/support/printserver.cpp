@@ -12,11 +12,19 @@ namespace
 {
 const QString QueueName = QStringLiteral("quillo-test");
 
+// The scheduler's administration tools live in /usr/sbin, often off a
+// user's PATH.
+QString FindAdminTool(const QString& name)
+{
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty() ? QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin"}) : onPath;
+}
+
 // Runs lpadmin; what it said when it failed, or nothing.
 QString Lpadmin(const QStringList& arguments)
 {
     QProcess lpadmin;
-    lpadmin.start(QStringLiteral("lpadmin"), arguments);
+    lpadmin.start(FindAdminTool(QStringLiteral("lpadmin")), arguments);
     if (lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit &&
         lpadmin.exitCode() == 0)
         return {};
@@ -33,9 +41,8 @@ bool WriteText(const QString& path, const QString& text)
 
 PrintServer::PrintServer()
 {
-    const QString cupsd =
-        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"});
-    if (cupsd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty()) {
+    const QString cupsd = FindAdminTool(QStringLiteral("cupsd"));
+    if (cupsd.isEmpty() || FindAdminTool(QStringLiteral("lpadmin")).isEmpty()) {
         problem_ = QStringLiteral("cupsd or lpadmin is not installed");
         return;
     }

@@ -64,13 +64,14 @@ void ListTitled(xcb_connection_t* c, xcb_window_t window, const std::string& tit
 {
     if (Title(c, window) == title) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+            &std::free);
         std::printf("%u map_state=%d\n", window, attributes ? attributes->map_state : -1);
     }
     if (depth == 0)
         return;
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
-                                             &std::free);
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
     if (!tree)
         return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -92,8 +93,17 @@ int Close(xcb_connection_t* c, xcb_window_t root, const std::string& title)
     message.type = Atom(c, "WM_PROTOCOLS");
     message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // Checked, so the program waits until the server has handled the
+    // request: a request merely flushed before the connection closes can be
+    // lost, and the close box then seems unanswered.
+    const Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&message))),
+        &std::free);
+    if (error) {
+        std::fprintf(stderr, "sibling: the close request failed (X error %d)\n", error->error_code);
+        return 1;
+    }
     return 0;
 }
 

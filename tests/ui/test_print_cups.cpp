@@ -3,6 +3,7 @@
 // size at the top-left of the printable area.
 #include "app/qtdesktop.h"
 #include "support/form1fixture.h"
+#include "support/missing.h"
 #include "support/printserver.h"
 
 #include <QImageReader>
@@ -41,7 +42,7 @@ TEST(PrintOnARealQueue, OneJobCarriesThePictureAtItsOwnSizeAtTheTopLeft)
 {
     PrintServer server;
     if (!server.Installed())
-        GTEST_SKIP() << server.Problem().toStdString();
+        QUILLO_MISSING(server.Problem().toStdString());
     ASSERT_TRUE(server.Usable()) << server.Problem().toStdString();
 
     TemporaryPlaces temporary;

@@ -1,5 +1,6 @@
 // The real window on a real X server: what the screen shows.
 #include "support/form1fixture.h"
+#include "support/missing.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)";
+            QUILLO_MISSING("an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)");
     }
 };
 } // namespace

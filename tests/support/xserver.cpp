@@ -1,0 +1,112 @@
+#include "support/xserver.h"
+
+#include "platform/callerwindows.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+XServer::XServer(bool windowManager, Reset reset)
+{
+    QStringList arguments{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    if (reset == Reset::Never)
+        arguments << "-noreset";
+    // The display number comes through -displayfd: no probe connects and
+    // leaves before the test's own clients.
+    QProcess* xvfb = Start(QStringLiteral("Xvfb"), arguments);
+    xvfb->waitForReadyRead(10000);
+    display_ = u':' + QString::fromLatin1(xvfb->readAllStandardOutput()).trimmed();
+    qputenv("DISPLAY", display_.toLocal8Bit());
+    if (windowManager) {
+        Start(QStringLiteral("openbox"), {}, /*readOutput=*/false);
+        QThread::msleep(500);
+    }
+}
+
+XServer::~XServer()
+{
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        (*it)->kill();
+        (*it)->waitForFinished(5000);
+    }
+}
+
+QProcess* XServer::Start(const QString& program, const QStringList& arguments, bool readOutput)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setStandardErrorFile(QProcess::nullDevice());
+    if (!readOutput)
+        process->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!display_.isEmpty())
+        environment.insert("DISPLAY", display_);
+    process->setProcessEnvironment(environment);
+    process->start(program, arguments);
+    process->waitForStarted(10000);
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+}
+
+void XServer::Adopt(QProcess* process)
+{
+    processes_.emplace_back(process);
+}
+
+bool XServer::ShortLivedClient() const
+{
+    xcb_connection_t* connection = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
+    bool answered = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        auto* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        answered = reply != nullptr;
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return answered;
+}
+
+bool WaitForWindow(const QString& title)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (platform::FindWindowByTitle(title.toStdString())) {
+            QThread::msleep(700);
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+const QString QuilloTitle = QStringLiteral("♪Quillo[Kestrune♪アプリ]");
+
+QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments)
+{
+    auto* quillo = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", server.Display());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    environment.insert("QUILLO_ROOT_FOLDER", folder);
+    // No session bus here: without this, D-Bus may try to start one over
+    // the X display and hold the program's start for its 25-second timeout.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    quillo->setProcessEnvironment(environment);
+    quillo->setStandardOutputFile(QProcess::nullDevice());
+    quillo->start(QStringLiteral(QUILLO_PROGRAM), arguments);
+    quillo->waitForStarted(10000);
+    server.Adopt(quillo);
+    return quillo;
+}
+
+qint64 PressCloseOnce(XServer& server, QProcess* quillo)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess* closer = server.Start(QStringLiteral(QUILLO_SIBLING), {"--close", QuilloTitle});
+    closer->waitForFinished(10000);
+    quillo->waitForFinished(20000);
+    return timer.elapsed();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A private Xvfb server for the length of a test, with or without a window
+// manager, and the processes started on it (ended in reverse order).
+class XServer
+{
+public:
+    // Whether the server resets when its last client leaves, as a plain X
+    // server does. Only a test about that reset wants it: a connection made
+    // during the reset fails or half-works.
+    enum class Reset { Never, WhenLastClientLeaves };
+
+    explicit XServer(bool windowManager, Reset reset = Reset::Never);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Output nobody reads must not go to a pipe: a server whose pipe fills
+    // (Xvfb's keymap warnings, say) stops, and every client with it. Only the
+    // server's display number and a sibling's first line are read, from
+    // standard output.
+    QProcess* Start(const QString& program, const QStringList& arguments, bool readOutput = true);
+
+    // Adds an already configured process to those ended with the server.
+    void Adopt(QProcess* process);
+
+    // A client that connects, makes one round trip and leaves, as a readiness
+    // probe does. True when the server answered.
+    bool ShortLivedClient() const;
+
+    const QString& Display() const { return display_; }
+
+private:
+    QString display_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Waits until the window of that title is there and has settled: a user
+// cannot reach its close button any sooner.
+bool WaitForWindow(const QString& title);
+
+// The window's title.
+extern const QString QuilloTitle;
+
+// Starts the window program on the server, its folders (per-user, data and
+// root) inside `folder`, without waiting for its window. The server ends it.
+QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments);
+
+// Asks the program's window to close as a window manager's close button
+// does, once, and waits up to 20 seconds for the program to end; returns the
+// milliseconds from the press to its end.
+qint64 PressCloseOnce(XServer& server, QProcess* quillo);
