@@ -5,6 +5,7 @@
 #include "support/imageprobe.h"
 #include "support/rendertest.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace
@@ -49,6 +50,23 @@ TEST(Composer, ItalicWidensByTheAllowanceAndCopiesUnscaled)
     // The slanted glyphs reach into the allowance but not past the picture.
     const QRect ink = BoundingBox(italic.image, NotWhite);
     EXPECT_GT(ink.right(), upright.block.width() - 3);
+    // Unscaled: the slanted text has the ink the toolkit itself draws for
+    // it, from the top-left corner, not the layer stretched to the picture.
+    QImage reference(italic.image.size(), QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    QPainter painter(&reference);
+    QFont font(style.FontName);
+    font.setPointSizeF(32);
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), style.Text);
+    painter.end();
+    const QRect expected = BoundingBox(reference, NotWhite);
+    EXPECT_LE(std::abs(ink.left() - expected.left()), 1);
+    EXPECT_LE(std::abs(ink.right() - expected.right()), 1);
+    EXPECT_LE(std::abs(ink.top() - expected.top()), 1);
+    EXPECT_LE(std::abs(ink.bottom() - expected.bottom()), 1);
 }
 
 TEST(Composer, BoldWidensTheBlockInTheSameRender)
@@ -58,8 +76,12 @@ TEST(Composer, BoldWidensTheBlockInTheSameRender)
     style.Toggles[ToggleBold] = 1;
     const Rendered bold = Render(style);
     EXPECT_GT(bold.image.width(), regular.image.width());
+    // The last W keeps its right edge: the widened block holds it whole,
+    // where a block measured without bold would cut it at the picture's edge.
     const QRect ink = BoundingBox(bold.image, NotWhite);
-    EXPECT_LT(ink.right(), bold.image.width());
+    EXPECT_LT(ink.right(), bold.image.width() - 1);
+    const QRect plainInk = BoundingBox(regular.image, NotWhite);
+    EXPECT_GT(ink.width(), plainInk.width());
 }
 
 TEST(Composer, ShadowLiesSRightAndDownUnderTheText)
@@ -141,17 +163,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameTest,
 
 TEST(Composer, TextAndShadowLieOverTheFrame)
 {
-    TextStyle style = Style(QStringLiteral("■"), QStringLiteral("60"));
+    // A left half block fills its cell's left half from top to bottom.
+    TextStyle style = Style(QStringLiteral("▌"), QStringLiteral("60"));
     style.Toggles[ToggleFrame] = 1;
     style.Toggles[ToggleShadow] = 1;
     style.Colors[ColorShadow] = Blue;
     const Rendered r = Render(style);
-    // The square's shadow runs into the bottom-right corner over the frame.
-    const QRgb corner = r.image.pixel(r.image.width() - 1, r.image.height() - 1);
-    const QRgb ink = r.image.pixel(r.image.width() / 2, r.image.height() / 2);
-    EXPECT_TRUE(IsColor(ink, 0, 0, 0));
-    EXPECT_FALSE(IsColor(corner, 255, 255, 255));
-    EXPECT_GT(CountPixels(r.image, [](QRgb p) { return IsColor(p, 255, 0, 0); }), 0);
+    const int w = r.image.width();
+    const int h = r.image.height();
+    const auto count = [&](int y, int red, int green, int blue) {
+        int n = 0;
+        for (int x = 0; x < w; ++x)
+            n += IsColor(r.image.pixel(x, y), red, green, blue) ? 1 : 0;
+        return n;
+    };
+    // The text covers the frame along the left, top and bottom; the shadow,
+    // s to the right of it, covers the bottom band; the rest shows the frame.
+    EXPECT_TRUE(IsColor(r.image.pixel(0, 0), 0, 0, 0));
+    EXPECT_TRUE(IsColor(r.image.pixel(0, h - 1), 0, 0, 0));
+    EXPECT_GE(count(h - 1, 0, 0, 255), 3);
+    EXPECT_GE(count(0, 0, 0, 0), w / 3);
+    EXPECT_TRUE(IsColor(r.image.pixel(w - 1, h - 1), 255, 0, 0));
+    EXPECT_TRUE(IsColor(r.image.pixel(w - 1, 0), 255, 0, 0));
 }
 
 TEST(Composer, TextInTheBackgroundColourVanishesWhileTheFrameStays)

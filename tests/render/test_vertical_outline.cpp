@@ -87,12 +87,18 @@ TEST(QuarterTurn, LargeImagesCrossTileEdges)
 TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
 {
     QImage source(4, 4, QImage::Format_ARGB32_Premultiplied);
-    source.fill(qRgb(1, 2, 3));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            source.setPixel(x, y, qRgb(x, y, 7));
     QImage target(2, 2, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
     RotateQuarterTurn(source, target);
-    EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
-    EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 3));
+    // Only the two bottom rows' first two pixels land inside; the bottom row
+    // becomes the leftmost column.
+    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 3, 7));
+    EXPECT_EQ(target.pixel(0, 1), qRgb(1, 3, 7));
+    EXPECT_EQ(target.pixel(1, 0), qRgb(0, 2, 7));
+    EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 7));
 }
 
 // Text drawn on an empty layer in the colour given, from the point given, and
@@ -150,9 +156,14 @@ TEST(QuarterTurn, AMoveTurnsAlikeAndLeavesTheSourceFilled)
         QImage turned(targetSize, QImage::Format_ARGB32_Premultiplied);
         turned.fill(Qt::transparent);
         QImage moved = turned.copy();
+        // The toolkit's own turn, cut to the target, is what both must give.
+        const QImage expected = source.transformed(QTransform().rotate(90))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                    .copy(QRect(QPoint(0, 0), targetSize));
         RotateQuarterTurn(source, turned);
         MoveQuarterTurn(source, moved, qRgba(0, 0, 0, 0));
-        EXPECT_EQ(moved, turned);
+        EXPECT_EQ(turned, expected);
+        EXPECT_EQ(moved, expected);
         QImage empty(source.size(), source.format());
         empty.fill(Qt::transparent);
         EXPECT_EQ(source, empty);
@@ -303,10 +314,18 @@ TEST(Vertical, OutlineShadowAndTextTurnAlikeAndKeepTheOutlineRenderersSize)
     style.Toggles[ToggleOutline] = 1;
     style.Colors[ColorOutline] = Green;
     style.Colors[ColorText] = Blue;
+    style.Colors[ColorShadow] = Red;
     const Rendered outlined = Render(style);
     EXPECT_EQ(outlined.image.size(), plain.image.size());
-    const QRect body = BoundingBox(outlined.image, TextInk) | BoundingBox(outlined.image, Ink);
-    EXPECT_TRUE(BoundingBox(outlined.image, RimInk).contains(body));
+    // The shadow turned with the text: s right and s down of it, so text
+    // and shadow together reach s further right and down than the text.
+    const int s = static_cast<int>(std::lround(ShadowOffset(outlined.lineHeight)));
+    const QRect bounds(QPoint(0, 0), outlined.image.size());
+    const QRect text = BoundingBox(outlined.image, TextInk);
+    const QRect body = text | BoundingBox(outlined.image, ShadowInk);
+    EXPECT_EQ(body, (text | text.translated(s, s)).intersected(bounds));
+    // The rim goes two pixels round both.
+    EXPECT_EQ(BoundingBox(outlined.image, RimInk), body.adjusted(-2, -2, 2, 2).intersected(bounds));
 }
 
 namespace
@@ -388,4 +407,53 @@ TEST(Vertical, TheTurnIsBracketedByTheBusySignal)
     renderer.RenderTextImage(style);
     // The outline goes round the main layer's own coverage: one turn.
     EXPECT_EQ(calls, (QStringList{"begin", "end"}));
+}
+
+// Text or shadow in the background colour erases, yet the rim still goes
+// round the whole of text and shadow, as it does when both show.
+TEST(Outline, TheRimGoesRoundTextAndShadowThatErase)
+{
+    for (const bool vertical : {false, true}) {
+        TextStyle style = Style(QStringLiteral("縁a"), QStringLiteral("48"));
+        style.Toggles[ToggleVertical] = vertical ? 1 : 0;
+        style.Toggles[ToggleShadow] = 1;
+        style.Toggles[ToggleOutline] = 1;
+        style.Colors[ColorOutline] = Green;
+        style.Colors[ColorText] = Blue;
+        style.Colors[ColorShadow] = Red;
+        const QRect rim = BoundingBox(Render(style).image, RimInk);
+        ASSERT_FALSE(rim.isEmpty());
+        for (const int erasing : {ColorText, ColorShadow}) {
+            TextStyle erased = style;
+            erased.Colors[static_cast<std::size_t>(erasing)] = White;
+            const QImage image = Render(erased).image;
+            EXPECT_EQ(BoundingBox(image, RimInk), rim) << vertical << " " << erasing;
+            // Where the erasing layer lies, the background shows inside the rim.
+            EXPECT_EQ(CountPixels(image, erasing == ColorText ? TextInk : ShadowInk), 0);
+        }
+    }
+}
+
+// In vertical writing the column draws its own underline and strikeout: a
+// rule down the whole column, the underline on its left (below the line
+// before the turn), the strikeout nearer its middle.
+TEST(Vertical, UnderlineAndStrikeoutRunDownTheColumn)
+{
+    const auto ruleOf = [](int toggle) {
+        TextStyle style = Style(QStringLiteral("　　　"), QStringLiteral("48"));
+        style.Toggles[ToggleVertical] = 1;
+        style.Toggles[static_cast<std::size_t>(toggle)] = 1;
+        const Rendered r = Render(style);
+        return std::pair{BoundingBox(r.image, Ink), r.image.size()};
+    };
+    const auto [underline, size] = ruleOf(ToggleUnderline);
+    const auto [strikeout, sameSize] = ruleOf(ToggleStrikeout);
+    ASSERT_EQ(size, sameSize);
+    for (const QRect& rule : {underline, strikeout}) {
+        EXPECT_GE(rule.height(), size.height() - 2);
+        EXPECT_LE(rule.width(), 3);
+    }
+    EXPECT_LT(underline.right(), size.width() / 2);
+    EXPECT_GT(strikeout.left(), underline.right());
+    EXPECT_LT(strikeout.left(), size.width() * 3 / 4);
 }
