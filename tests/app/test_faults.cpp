@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <atomic>
 #include <csignal>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 QByteArray Contents(const QString& path)
 {
     QFile file(path);
@@ -74,7 +77,8 @@ TEST_F(Form1Test, ExportToAFullDiskSaysSoAndLeavesNoPartialFile)
     form.SetText(QStringLiteral("大きな画像\r\n二行目"));
     form.SetSizeText(QStringLiteral("200"));
     for (int type : {ExportBmp, ExportPng, ExportJpeg}) {
-        dialogs.saveAnswers.push_back(Dialogs::SaveChoice{temporary.dir.filePath("disk/card"), type});
+        dialogs.saveAnswers.push_back(
+            Dialogs::SaveChoice{temporary.dir.filePath("disk/card"), type});
         form.ExportImage();
     }
     EXPECT_EQ(dialogs.failures.size(), 3);
@@ -91,7 +95,7 @@ TEST_F(Form1Test, TheDataFolderRemovedWhileThePanelIsOpen)
     EXPECT_EQ(dialogs.failures.size(), 1);
     EXPECT_TRUE(!form.PictureM0->isHidden());
     form.ShowFilePanel(10);
-    form.Command1_Click(0);  // opens nothing and refreshes an empty list
+    form.Command1_Click(0); // opens nothing and refreshes an empty list
     EXPECT_FALSE(!form.PictureM0->isHidden());
 }
 
@@ -105,20 +109,41 @@ TEST(AtomicWrite, AProcessKilledWhileWritingLeavesTheOldFileWhole)
     fields.text = QStringList(30000, QStringLiteral("新しい文字列")).join("\r\n");
     const QByteArray newer = SerializeStyleFile(fields);
     ASSERT_EQ(WriteFileAtomically(path, older), "");
+    // The writer counts the writes it began and ended in memory it shares
+    // with the test, which so learns whether a kill landed inside one.
+    struct WriteCounts {
+        std::atomic<int> begun{0};
+        std::atomic<int> ended{0};
+    };
+    void* shared = mmap(nullptr, sizeof(WriteCounts), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* counts = new (shared) WriteCounts;
+    int interrupted = 0;
     for (int round = 0; round < 12; ++round) {
+        counts->begun = 0;
+        counts->ended = 0;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;)
+            for (;;) {
+                ++counts->begun;
                 WriteFileAtomically(path, (round % 2) ? older : newer);
+                ++counts->ended;
+            }
         }
         usleep(static_cast<useconds_t>(2000 + round * 1700));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        interrupted += counts->begun != counts->ended ? 1 : 0;
         const QByteArray now = Contents(path);
-        EXPECT_TRUE(now == older || now == newer) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(now == older || now == newer)
+            << "round " << round << ": " << now.size() << " bytes";
         EXPECT_TRUE(ParseStyleFile(now).reachedTextEnd);
     }
+    munmap(shared, sizeof(WriteCounts));
+    // The kills did land in the middle of writes.
+    EXPECT_GT(interrupted, 0);
 }
 
 TEST_F(Form1Test, HugeAndHostileStyleFilesNeitherCrashNorHang)
@@ -129,7 +154,7 @@ TEST_F(Form1Test, HugeAndHostileStyleFilesNeitherCrashNorHang)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const QByteArray block(1 << 20, 'A');
         for (int i = 0; i < 100; ++i)
-            file.write(block);  // 100 MB on one line
+            file.write(block); // 100 MB on one line
     }
     QElapsedTimer timer;
     timer.start();
@@ -156,11 +181,21 @@ TEST_F(Form1Test, AbsurdSizesAndFontNamesAreRefusedOrFallBack)
 {
     form.SetText(QStringLiteral("文字"));
     const QImage before = form.Renderer().Picture1.Image().copy();
-    for (const QString& size : {QStringLiteral("1e308"), QStringLiteral("-0"), QStringLiteral("NaN"),
-                                QString(400, u'9')})
-        form.SetSizeText(size);  // none of them is drawn
+    for (const QString& size :
+         {QStringLiteral("1e308"), QStringLiteral("-0"), QStringLiteral("NaN"), QString(400, u'9')})
+        form.SetSizeText(size); // none of them is drawn
     EXPECT_EQ(form.Renderer().Picture1.Image(), before);
-    form.ComboFont1->addItem(QString(100000, u'F'));
-    form.SelectFont(QString(100000, u'F'));
-    EXPECT_FALSE(form.Renderer().Picture1.Image().isNull());
+    const QString hugeName(100000, u'F');
+    form.ComboFont1->addItem(hugeName);
+    form.SelectFont(hugeName);
+    // The platform's fallback font draws the text, as it does for any name
+    // that no installed font has.
+    TextStyle fallback = form.CurrentStyle();
+    fallback.FontName = QStringLiteral("No Such Family");
+    fallback.FontSizeText =
+        QStringLiteral("32"); // the size in effect: the absurd ones were refused
+    TextImageRenderer expected(Resolution{96});
+    ASSERT_EQ(expected.RenderTextImage(fallback), RenderOutcome::Rendered);
+    EXPECT_EQ(form.Renderer().Picture1.Image(), expected.Picture1.Image());
+    EXPECT_NE(form.Renderer().Picture1.Image(), before);
 }

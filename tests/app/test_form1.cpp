@@ -21,7 +21,10 @@ TEST_F(Form1Test, FirstStartState)
     const TextStyle style = form.CurrentStyle();
     EXPECT_EQ(style.Text, "");
     EXPECT_EQ(style.Toggles, (std::array<int, 8>{}));
-    EXPECT_EQ(style.Colors, TextStyle::InitialColors());
+    // Black text on white, grey shadow and outline, a red frame; colours are
+    // 0x00BBGGRR.
+    EXPECT_EQ(style.Colors,
+              (std::array<ColorRef, 5>{0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x0000FF}));
     EXPECT_EQ(form.LabelVVer[0]->text(), "Ver. 21.00     ");
     EXPECT_TRUE(form.LabelVVer[0]->alignment() & Qt::AlignRight);
     EXPECT_EQ(form.windowTitle(), "♪Quillo[Kestrune♪アプリ]");

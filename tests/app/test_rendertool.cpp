@@ -79,7 +79,13 @@ TEST_F(RenderToolTest, ReadsTheTextFromAUtf8File)
     const ToolRun fromFile = RunTool({"--text-file", Path("text.txt"), "-o", Path("a.png")});
     const ToolRun inline_ = RunTool({"--text", "一行目\n二行目\n", "-o", Path("b.png")});
     ASSERT_EQ(fromFile.status, 0);
-    EXPECT_EQ(fromFile.out, inline_.out);
+    ASSERT_EQ(inline_.status, 0);
+    const QImage fromFileImage(Path("a.png"));
+    ASSERT_FALSE(fromFileImage.isNull());
+    EXPECT_EQ(fromFileImage, QImage(Path("b.png")));
+    // Not the same image whatever the text: one line less is a shorter picture.
+    ASSERT_EQ(RunTool({"--text", "一行目\n", "-o", Path("c.png")}).status, 0);
+    EXPECT_LT(QImage(Path("c.png")).height(), fromFileImage.height());
 }
 
 struct BadArguments {

@@ -74,6 +74,8 @@ TEST(DerivedQuantities, ShadowOffsetAndItalicAllowance)
 {
     EXPECT_DOUBLE_EQ(ShadowOffset(16), 0.8);
     EXPECT_EQ(ItalicAllowance(40, false), 0.0f);
-    EXPECT_EQ(ItalicAllowance(40, true), static_cast<float>(40 / 1000.0 * 264.584 * 0.25));
-    EXPECT_NEAR(ItalicAllowance(40, true), 2.65, 0.005);
+    // A quarter of the line height at 264.584 / 1000 mm a pixel, kept in
+    // single precision.
+    EXPECT_EQ(ItalicAllowance(40, true), 2.64584f);
+    EXPECT_EQ(ItalicAllowance(43, true), 2.844278f);
 }
