@@ -21,8 +21,7 @@ QString BaseFolder(const QString& root)
     QFile kespath(root + QStringLiteral("kespath.txt"));
     if (!QFileInfo(kespath).isFile() || !kespath.open(QIODevice::ReadOnly))
         return root;
-    const std::optional<QString> item =
-        ItemReader(DecodeCp932(kespath.read(MaxKespathBytes))).Next();
+    const std::optional<QString> item = KespathItem(kespath.read(MaxKespathBytes));
     if (!item || item->isEmpty() || !QFileInfo::exists(*item))
         return root;
     // Used as it stands: a base folder is meant to end with "/", as the root does.

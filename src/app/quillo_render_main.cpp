@@ -2,15 +2,59 @@
 #include "render/fontsetup.h"
 
 #include <QGuiApplication>
-#include <cstdio>
+
+namespace
+{
+QStringList ArgumentsAfterTheName(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QtMessageHandler toolkitHandler = nullptr;
+
+// Without XDG_RUNTIME_DIR the toolkit says at start that it picked a runtime
+// folder of its own; the render tool uses none, and a successful run keeps
+// stderr empty.
+void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    toolkitHandler(type, context, message);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    // Renders offscreen by itself: no display, no window system.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    InstallFontSubstitutions();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return RunRenderTool(QGuiApplication::arguments().mid(1), out, err);
+    // Parsed before the toolkit exists, which would take some options (--style,
+    // -reverse) for its own; --help and bad arguments need no toolkit at all.
+    const ParsedArguments parsed = ParseRenderArguments(ArgumentsAfterTheName(argc, argv));
+    if (!parsed.command) {
+        err << "quillo-render: " << parsed.error << "\n" << RenderUsage();
+        return 2;
+    }
+    if (parsed.command->showHelp) {
+        out << RenderUsage();
+        return 0;
+    }
+    QString error;
+    const std::optional<RenderInputs> inputs = ReadRenderInputs(*parsed.command, error);
+    if (!inputs) {
+        err << "quillo-render: " << error << "\n";
+        return 1;
+    }
+    // Renders offscreen by itself: no display, no window system. The toolkit
+    // sees none of the arguments.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    toolkitHandler = qInstallMessageHandler(DropRuntimeFolderNotice);
+    int toolkitArgc = 1;
+    QGuiApplication app(toolkitArgc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    InstallFontSubstitutions();
+    return RunRenderTool(*parsed.command, *inputs, out, err);
 }

@@ -1,13 +1,13 @@
 #include "app/renderoptions.h"
 
-#include "render/fontsetup.h"
+#include "export/exportfile.h"
 #include "stylefile/fontchoice.h"
 #include "stylefile/stylefile.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <array>
 
 namespace
 {
@@ -15,20 +15,23 @@ template <typename Index> struct Flag {
     const char* name;
     Index index;
 };
-constexpr std::array<Flag<ToggleIndex>, 8> ToggleFlags{{{"--bold", ToggleBold},
-                                                        {"--italic", ToggleItalic},
-                                                        {"--underline", ToggleUnderline},
-                                                        {"--strikeout", ToggleStrikeout},
-                                                        {"--shadow", ToggleShadow},
-                                                        {"--outline", ToggleOutline},
-                                                        {"--vertical", ToggleVertical},
-                                                        {"--frame", ToggleFrame}}};
+constexpr std::array<Flag<ToggleIndex>, 8> ToggleFlags{{{"bold", ToggleBold},
+                                                        {"italic", ToggleItalic},
+                                                        {"underline", ToggleUnderline},
+                                                        {"strikeout", ToggleStrikeout},
+                                                        {"shadow", ToggleShadow},
+                                                        {"outline", ToggleOutline},
+                                                        {"vertical", ToggleVertical},
+                                                        {"frame", ToggleFrame}}};
 
-constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"--text-color", ColorText},
-                                                      {"--background-color", ColorBackground},
-                                                      {"--shadow-color", ColorShadow},
-                                                      {"--outline-color", ColorOutline},
-                                                      {"--frame-color", ColorFrame}}};
+constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
+                                                      {"background-color", ColorBackground},
+                                                      {"shadow-color", ColorShadow},
+                                                      {"outline-color", ColorOutline},
+                                                      {"frame-color", ColorFrame}}};
+
+// The options that take a value, besides the colours.
+const QStringList ValueOptions{"text", "text-file", "style", "font", "size", "dpi", "o"};
 
 std::optional<ColorRef> ParseColor(const QString& text)
 {
@@ -45,28 +48,60 @@ QString WithCrLf(QString text)
     return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
+// The export type that a file's extension asks for, or 0.
+int TypeOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"png")
+        return ExportPng;
+    if (suffix == u"jpg" || suffix == u"jpeg")
+        return ExportJpeg;
+    if (suffix == u"bmp")
+        return ExportBmp;
+    return 0;
+}
+
 ParsedArguments Fail(const QString& message)
 {
     return {std::nullopt, message};
 }
 
-// The style a style file holds, over the first-start values: what the file
-// lacks or the window would refuse stays as it was.
-void ApplyStyleFile(const StyleFileContent& content, TextStyle& style)
+void DeclareOptions(QCommandLineParser& parser)
 {
-    if (content.fontLine) {
-        const QStringList families = ScreenFontFamilies();
-        if (const auto entry = ChooseFontEntry(*content.fontLine, families))
-            style.FontName = families[*entry];
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
+    for (const auto& toggle : ToggleFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(toggle.name)));
+    for (const auto& color : ColorFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(color.name), {}, "colour"));
+    for (const QString& name : ValueOptions)
+        parser.addOption(QCommandLineOption(name, {}, "value"));
+}
+
+// The last value an option was given: as with most tools, a later one wins.
+QString LastValue(const QCommandLineParser& parser, const QString& name)
+{
+    const QStringList values = parser.values(name);
+    return values.isEmpty() ? QString() : values.last();
+}
+
+std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
+                                    const char* what)
+{
+    QFile file(path);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the %1 \"%2\"").arg(QLatin1String(what), path);
+        return std::nullopt;
     }
-    if (content.sizeText)
-        style.FontSizeText = *content.sizeText;
-    for (std::size_t i = 0; i < style.Toggles.size(); ++i)
-        style.Toggles[i] = content.toggles[i].value_or(style.Toggles[i]);
-    for (std::size_t i = 0; i < style.Colors.size(); ++i)
-        style.Colors[i] = content.colors[i].value_or(style.Colors[i]);
-    if (content.text)
-        style.Text = *content.text;
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        error = QStringLiteral("the %1 \"%2\" is larger than %3 MiB")
+                    .arg(QLatin1String(what), path)
+                    .arg(limit >> 20);
+        return std::nullopt;
+    }
+    return bytes;
 }
 } // namespace
 
@@ -77,7 +112,7 @@ QString RenderUsage()
         "Renders one text image and writes it as PNG, JPEG or BMP, chosen by FILE's extension.\n"
         "\n"
         "  --text TEXT          the text; a newline in it is a line break\n"
-        "  --text-file FILE     the text, read from a UTF-8 file\n"
+        "  --text-file FILE     the text, read from a UTF-8 file (up to 16 MiB)\n"
         "  --style FILE         a style file; the other options override its values\n"
         "  --font NAME          the font (default: the window's first font)\n"
         "  --size TEXT          the size in points, read as the size field reads it (default 32)\n"
@@ -87,84 +122,110 @@ QString RenderUsage()
         "#RRGGBB\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
         "  -o FILE              the image file to write\n"
-        "  --help               this text\n");
+        "  --help               this text\n"
+        "\n"
+        "An option's value may begin with a dash: --text -1 is the text \"-1\".\n"
+        "Exit status: 0 written, 1 an input could not be read or the image not rendered\n"
+        "or written, 2 bad arguments.\n");
 }
 
-ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString& defaultFont)
+ParsedArguments ParseRenderArguments(const QStringList& arguments)
 {
-    RenderRequest request;
-    request.style.FontName = defaultFont;
-    request.style.FontSizeText = QStringLiteral("32");
-    // The style file first, wherever it stands, so that every flag overrides it.
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--style")); at >= 0) {
-        if (at + 1 >= arguments.size())
-            return Fail(QStringLiteral("--style needs a value"));
-        QFile file(arguments[at + 1]);
-        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-            return Fail(QStringLiteral("cannot read the style file \"%1\"").arg(arguments[at + 1]));
-        ApplyStyleFile(ParseStyleFile(file.read(MaxStyleFileBytes)), request.style);
+    QCommandLineParser parser;
+    DeclareOptions(parser);
+    // The parser expects the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("quillo-render")} + arguments))
+        return Fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
+    RenderCommand command;
+    if (parser.isSet(QStringLiteral("help"))) {
+        command.showHelp = true;
+        return {command, {}};
     }
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& flag = arguments[i];
-        const auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
-        if (flag == u"--help") {
-            request.showHelp = true;
-            return {request, {}};
-        }
-        const auto toggle =
-            std::find_if(ToggleFlags.begin(), ToggleFlags.end(),
-                         [&](const Flag<ToggleIndex>& t) { return flag == QLatin1String(t.name); });
-        if (toggle != ToggleFlags.end()) {
-            request.style.Toggles[toggle->index] = 1;
+    for (const auto& toggle : ToggleFlags)
+        command.toggles[toggle.index] = parser.isSet(QString::fromLatin1(toggle.name));
+    for (const auto& color : ColorFlags) {
+        const QString name = QString::fromLatin1(color.name);
+        if (!parser.isSet(name))
             continue;
-        }
-        const auto color =
-            std::find_if(ColorFlags.begin(), ColorFlags.end(),
-                         [&](const Flag<ColorIndex>& c) { return flag == QLatin1String(c.name); });
-        const bool takesValue = color != ColorFlags.end() || flag == u"--text" ||
-                                flag == u"--style" || flag == u"--text-file" || flag == u"--font" ||
-                                flag == u"--size" || flag == u"--dpi" || flag == u"-o";
-        if (!takesValue)
-            return Fail(QStringLiteral("unknown option \"%1\"").arg(flag));
-        const std::optional<QString> argument = value();
-        if (!argument)
-            return Fail(QStringLiteral("%1 needs a value").arg(flag));
-        if (color != ColorFlags.end()) {
-            const auto parsed = ParseColor(*argument);
-            if (!parsed)
-                return Fail(QStringLiteral("%1 takes a colour as #RRGGBB, not \"%2\"")
-                                .arg(flag, *argument));
-            request.style.Colors[color->index] = *parsed;
-        } else if (flag == u"--text") {
-            request.style.Text = WithCrLf(*argument);
-        } else if (flag == u"--text-file") {
-            QFile file(*argument);
-            if (!file.open(QIODevice::ReadOnly))
-                return Fail(QStringLiteral("cannot read the text file \"%1\": %2")
-                                .arg(*argument, file.errorString()));
-            request.style.Text = WithCrLf(QString::fromUtf8(file.readAll()));
-        } else if (flag == u"--style") {
-            // Read before the other options.
-        } else if (flag == u"--font") {
-            request.style.FontName = *argument;
-        } else if (flag == u"--size") {
-            request.style.FontSizeText = *argument;
-        } else if (flag == u"--dpi") {
-            bool ok = false;
-            const double dpi = argument->toDouble(&ok);
-            if (!ok || !(dpi >= 1.0 && dpi <= 10000.0))
-                return Fail(QStringLiteral("--dpi takes a resolution from 1 to 10000, not \"%1\"")
-                                .arg(*argument));
-            request.dotsPerInch = dpi;
-        } else {
-            request.outputPath = *argument;
-        }
+        const QString value = LastValue(parser, name);
+        command.colors[color.index] = ParseColor(value);
+        if (!command.colors[color.index])
+            return Fail(
+                QStringLiteral("--%1 takes a colour as #RRGGBB, not \"%2\"").arg(name, value));
     }
-    if (request.outputPath.isEmpty())
+    if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("text-file")))
+        return Fail(QStringLiteral("give the text by --text or by --text-file, not both"));
+    if (parser.isSet(QStringLiteral("text")))
+        command.text = WithCrLf(LastValue(parser, QStringLiteral("text")));
+    command.textFile = LastValue(parser, QStringLiteral("text-file"));
+    command.styleFile = LastValue(parser, QStringLiteral("style"));
+    if (parser.isSet(QStringLiteral("font")))
+        command.fontName = LastValue(parser, QStringLiteral("font"));
+    if (parser.isSet(QStringLiteral("size")))
+        command.sizeText = LastValue(parser, QStringLiteral("size"));
+    if (parser.isSet(QStringLiteral("dpi"))) {
+        const QString value = LastValue(parser, QStringLiteral("dpi"));
+        bool ok = false;
+        command.dotsPerInch = value.toDouble(&ok);
+        if (!ok || !(command.dotsPerInch >= 1.0 && command.dotsPerInch <= 10000.0))
+            return Fail(
+                QStringLiteral("--dpi takes a resolution from 1 to 10000, not \"%1\"").arg(value));
+    }
+    command.outputPath = LastValue(parser, QStringLiteral("o"));
+    if (command.outputPath.isEmpty())
         return Fail(QStringLiteral("no output file given (-o FILE)"));
-    return {request, {}};
+    command.exportType = TypeOf(command.outputPath);
+    if (command.exportType == 0)
+        return Fail(QStringLiteral("the output file must end in .png, .jpg, .jpeg or .bmp"));
+    return {command, {}};
+}
+
+std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QString& error)
+{
+    RenderInputs inputs;
+    if (!command.styleFile.isEmpty()) {
+        inputs.styleFile = ReadWhole(command.styleFile, MaxStyleFileBytes, error, "style file");
+        if (!inputs.styleFile)
+            return std::nullopt;
+    }
+    if (!command.textFile.isEmpty()) {
+        const auto bytes = ReadWhole(command.textFile, MaxTextFileBytes, error, "text file");
+        if (!bytes)
+            return std::nullopt;
+        inputs.text = WithCrLf(QString::fromUtf8(*bytes));
+    }
+    return inputs;
+}
+
+TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
+                  const QString& defaultFont, const QStringList& families)
+{
+    TextStyle style;
+    style.FontName = defaultFont;
+    style.FontSizeText = QStringLiteral("32");
+    // What the style file lacks or the window would refuse stays as it was.
+    if (inputs.styleFile) {
+        const StyleFileContent content = ParseStyleFile(*inputs.styleFile);
+        if (content.fontLine)
+            if (const auto entry = ChooseFontEntry(*content.fontLine, families))
+                style.FontName = families[*entry];
+        style.FontSizeText = content.sizeText.value_or(style.FontSizeText);
+        for (std::size_t i = 0; i < style.Toggles.size(); ++i)
+            style.Toggles[i] = content.toggles[i].value_or(style.Toggles[i]);
+        for (std::size_t i = 0; i < style.Colors.size(); ++i)
+            style.Colors[i] = content.colors[i].value_or(style.Colors[i]);
+        style.Text = content.text.value_or(style.Text);
+    }
+    style.Text = command.text.value_or(inputs.text.value_or(style.Text));
+    style.FontName = command.fontName.value_or(style.FontName);
+    style.FontSizeText = command.sizeText.value_or(style.FontSizeText);
+    for (std::size_t i = 0; i < style.Toggles.size(); ++i)
+        if (command.toggles[i])
+            style.Toggles[i] = 1;
+    for (std::size_t i = 0; i < style.Colors.size(); ++i)
+        style.Colors[i] = command.colors[i].value_or(style.Colors[i]);
+    return style;
 }

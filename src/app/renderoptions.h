@@ -2,24 +2,49 @@
 
 #include "render/textstyle.h"
 
+#include <QByteArray>
 #include <QStringList>
+#include <array>
 #include <optional>
 
-// What quillo-render was asked to do.
-struct RenderRequest {
-    TextStyle style;
-    QString outputPath;
+// What quillo-render's command line asks for, before any file is read: the
+// command line is parsed before the toolkit exists, which would otherwise
+// take options such as --style and -reverse for its own.
+struct RenderCommand {
+    std::optional<QString> text; // --text, its line breaks as CR LF
+    QString textFile;
+    QString styleFile;
+    std::optional<QString> fontName;
+    std::optional<QString> sizeText;
+    std::array<bool, 8> toggles{};
+    std::array<std::optional<ColorRef>, 5> colors;
     double dotsPerInch = 96.0;
+    QString outputPath;
+    int exportType = 0; // by the output file's extension
     bool showHelp = false;
 };
 
 struct ParsedArguments {
-    std::optional<RenderRequest> request;
-    QString error; // set when request is empty
+    std::optional<RenderCommand> command;
+    QString error; // set when command is empty
 };
 
-// Reads the arguments after the program's name. The style starts from the
-// window's first-start values, with the given default font.
-ParsedArguments ParseRenderArguments(const QStringList& arguments, const QString& defaultFont);
+// Reads the arguments after the program's name; reads no file.
+ParsedArguments ParseRenderArguments(const QStringList& arguments);
+
+// The files a command names, read before the toolkit starts. Each is read up
+// to its limit; a larger text file is refused rather than read in part.
+struct RenderInputs {
+    std::optional<QByteArray> styleFile;
+    std::optional<QString> text; // from --text-file, its line breaks as CR LF
+};
+inline constexpr qint64 MaxTextFileBytes = 16 * 1024 * 1024;
+std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QString& error);
+
+// The style to draw: the window's first-start values with the given default
+// font, the style file over them (its font chosen among the families as the
+// window chooses it), and the options over that.
+TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
+                  const QString& defaultFont, const QStringList& families);
 
 QString RenderUsage();

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QStringList>
+#include "app/renderoptions.h"
+
 #include <QTextStream>
 
-// quillo-render without its process: renders as the arguments ask and returns
-// the exit status (0 written, 1 failed to render or write, 2 bad arguments).
-int RunRenderTool(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// Renders and writes the image a parsed command asks for, once the toolkit
+// runs; returns the exit status (0 written, 1 not rendered or not written).
+int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
+                  QTextStream& err);

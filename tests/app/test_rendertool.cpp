@@ -1,5 +1,6 @@
-#include "app/rendertool.h"
-
+// quillo-render run as users run it: the built program, as a process.
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,14 +14,16 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun RunTool(const QStringList& arguments)
+ToolRun RunTool(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int status = RunRenderTool(arguments, outStream, errStream);
-    return {status, out, err};
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLO_RENDER_PATH), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}, QStringLiteral("did not end normally")};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 class RenderToolTest : public ::testing::Test
@@ -117,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"--text-color", "#12345", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--dpi", "0", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text", "A", "-o", "TMP/a.gif"}, 2},
-                      BadArguments{{"--text-file", "TMP/missing.txt", "-o", "TMP/a.png"}, 2},
+                      BadArguments{{"--text-file", "TMP/missing.txt", "-o", "TMP/a.png"}, 1},
+                      BadArguments{{"--style", "TMP/missing", "-o", "TMP/a.png"}, 1},
+                      BadArguments{{"--style", "TMP", "-o", "TMP/a.png"}, 1},
+                      BadArguments{{"--text", "A", "stray", "-o", "TMP/a.png"}, 2},
+                      BadArguments{{"--text", "A", "--text-file", "TMP/t", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text", "A", "-o", "TMP/no/such/folder/a.png"}, 1},
                       BadArguments{{"--text",
                                     "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
@@ -165,5 +172,56 @@ TEST_F(RenderToolTest, RendersAStyleFileAndFlagsOverrideIt)
     const ToolRun expected = RunTool({"--text", "CD", "--font", "IPAGothic", "--size", "40",
                                       "--background-color", "#00FF00", "-o", Path("d.png")});
     EXPECT_EQ(QImage(Path("c.png")), QImage(Path("d.png")));
-    EXPECT_EQ(RunTool({"--style", Path("missing"), "-o", Path("e.png")}).status, 2);
+}
+
+TEST_F(RenderToolTest, OptionsTheToolkitKnowsAreTheToolsOwnAndValuesMayBeginWithADash)
+{
+    QFile text(Path("text.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("-reverse");
+    text.close();
+    const ToolRun dashed = RunTool({"--text", "-reverse", "-o", Path("r.png")});
+    ASSERT_EQ(dashed.status, 0) << dashed.err.toStdString();
+    ASSERT_EQ(RunTool({"--text-file", Path("text.txt"), "-o", Path("f.png")}).status, 0);
+    EXPECT_EQ(QImage(Path("r.png")), QImage(Path("f.png")));
+    EXPECT_FALSE(QImage(Path("r.png")).isNull());
+}
+
+TEST_F(RenderToolTest, HelpAndBadArgumentsNeedNoToolkit)
+{
+    // With no platform plugin to be found, starting the toolkit would abort.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_PLUGIN_PATH", dir.path());
+    environment.insert("QT_QPA_PLATFORM_PLUGIN_PATH", dir.path());
+    const ToolRun help = RunTool({"--help"}, environment);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: quillo-render")) << help.out.toStdString();
+    const ToolRun bad = RunTool({"--bogus", "-o", Path("a.png")}, environment);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.startsWith("quillo-render: ")) << bad.err.toStdString();
+}
+
+TEST_F(RenderToolTest, ASuccessfulRunReportsOnStdoutAndSaysNothingOnStderr)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    const ToolRun run = RunTool({"--text", "静か", "-o", Path("a.png")}, environment);
+    ASSERT_EQ(run.status, 0);
+    const QImage image(Path("a.png"));
+    EXPECT_TRUE(
+        run.out.startsWith(QStringLiteral("%1x%2 px  ").arg(image.width()).arg(image.height())));
+    EXPECT_EQ(run.out.count(u'\n'), 1);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(RenderToolTest, ATextFilePastItsLimitIsRefusedNotReadInPart)
+{
+    QFile text(Path("huge.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(text.resize(16 * 1024 * 1024 + 1));
+    text.close();
+    const ToolRun run = RunTool({"--text-file", Path("huge.txt"), "-o", Path("a.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("16 MiB")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("a.png")));
 }
