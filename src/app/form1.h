@@ -72,8 +72,8 @@ public:
     // The outer size the layout's limits apply to.
     QSize OuterSize() const;
 
-    // The controls, under the names the program's documents use. Control
-    // arrays with gaps map an index to its element.
+    // The controls, under the names the program's code and style files use
+    // for them. Control arrays with gaps map an index to its element.
     QMap<int, QLabel*> LabelVVer; // 0: the top banner; 2: the panel's title strip
     QLabel* LabelLnk;
     QMap<int, ImageButton*> ImageOp;

@@ -2,11 +2,10 @@
 
 class QImage;
 
-// The JPEG and PNG writers, with the arguments, order and status of the
-// imaging library the program was made with: the picture (its kept drawing
-// stands for the device context), its width and height in pixels, the path
-// as a null-terminated string in the system's narrow encoding, then the
-// format's own values. Each writes the rectangle (0, 0, width, height).
+// The JPEG and PNG writers, each taking the picture (its kept drawing stands
+// for the device context), its width and height in pixels, the path as a
+// null-terminated string in the system's narrow encoding, then the format's
+// own values. Each writes the rectangle (0, 0, width, height).
 //
 // Status: 0 or below is success; above 0, the file may not have been written
 // correctly. A failed write leaves no partial file at the path.

@@ -55,7 +55,7 @@ void TextImageRenderer::CheckGlyphs(const TextStyle& style)
         return;
     checkedText_ = style.Text;
     checkedFont_ = Label1.Font().name;
-    FontSpec base = Label1.Font();
+    FontRequest base = Label1.Font();
     base.name = BaseFontName(base.name);
     missingGlyphs_ = HasMissingGlyphs(style.Text, base.ToQFont(resolution));
 }
@@ -83,17 +83,17 @@ void TextImageRenderer::TakeLabelFont(DrawingSurface& ownLayer)
 
 void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& ownLayer)
 {
-    const auto apply = [&](bool FontSpec::*attribute, ToggleIndex toggle) {
+    const auto apply = [&](bool FontRequest::*attribute, ToggleIndex toggle) {
         const bool on = style.IsOn(toggle);
         for (DrawingSurface* surface : {&ownLayer, &PictureT})
             surface->Font().*attribute = on;
         return on;
     };
-    Label1.SetBold(apply(&FontSpec::bold, ToggleBold));
-    Label1.SetItalic(apply(&FontSpec::italic, ToggleItalic));
+    Label1.SetBold(apply(&FontRequest::bold, ToggleBold));
+    Label1.SetItalic(apply(&FontRequest::italic, ToggleItalic));
     italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic));
-    Label1.SetUnderline(apply(&FontSpec::underline, ToggleUnderline));
-    Label1.SetStrikeout(apply(&FontSpec::strikeout, ToggleStrikeout));
+    Label1.SetUnderline(apply(&FontRequest::underline, ToggleUnderline));
+    Label1.SetStrikeout(apply(&FontRequest::strikeout, ToggleStrikeout));
 }
 
 QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)

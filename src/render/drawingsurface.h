@@ -1,7 +1,7 @@
 #pragma once
 
 #include "colorref.h"
-#include "fontspec.h"
+#include "fontrequest.h"
 #include "resolution.h"
 
 #include <QImage>
@@ -40,7 +40,7 @@ public:
     QSize InnerSizePx() const { return image_.size(); }
 
     // The font of printed text; the renderers set its parts one at a time.
-    FontSpec& Font() { return font_; }
+    FontRequest& Font() { return font_; }
     void SetForeColor(ColorRef color) { foreColor_ = color; }
     void SetTextPosition(QPoint position) { textPosition_ = position; }
 
@@ -96,7 +96,7 @@ private:
     mutable QImage image_;
     ColorRef backColor_;
     ColorRef foreColor_ = RgbColor(0, 0, 0);
-    FontSpec font_;
+    FontRequest font_;
     QPoint textPosition_;
     // What the pixels hold: drawing; nothing but ClearValue(); or, cleared but
     // not filled yet, whatever they held before.

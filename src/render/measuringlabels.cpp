@@ -27,7 +27,7 @@ bool MeasuringLabel::SetFontSize(double sizePt)
     return true;
 }
 
-void MeasuringLabel::SetAttribute(bool FontSpec::*attribute, bool on)
+void MeasuringLabel::SetAttribute(bool FontRequest::*attribute, bool on)
 {
     if (font_.*attribute != on) {
         font_.*attribute = on;

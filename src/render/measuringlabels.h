@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontspec.h"
+#include "fontrequest.h"
 #include "textblock.h"
 
 #include <QSizeF>
@@ -20,22 +20,22 @@ public:
     void SetFontName(const QString& name);
     // A size the platform cannot use is refused and the previous one stays.
     bool SetFontSize(double sizePt);
-    void SetBold(bool on) { SetAttribute(&FontSpec::bold, on); }
-    void SetItalic(bool on) { SetAttribute(&FontSpec::italic, on); }
-    void SetUnderline(bool on) { SetAttribute(&FontSpec::underline, on); }
-    void SetStrikeout(bool on) { SetAttribute(&FontSpec::strikeout, on); }
-    const FontSpec& Font() const { return font_; }
+    void SetBold(bool on) { SetAttribute(&FontRequest::bold, on); }
+    void SetItalic(bool on) { SetAttribute(&FontRequest::italic, on); }
+    void SetUnderline(bool on) { SetAttribute(&FontRequest::underline, on); }
+    void SetStrikeout(bool on) { SetAttribute(&FontRequest::strikeout, on); }
+    const FontRequest& Font() const { return font_; }
 
     QSize SizePx() const;
     QSizeF SizeMm() const;
 
 private:
-    void SetAttribute(bool FontSpec::*attribute, bool on);
+    void SetAttribute(bool FontRequest::*attribute, bool on);
     void Invalidate() { layout_.reset(); }
 
     Resolution resolution_;
     QString caption_ = QStringLiteral("*");
-    FontSpec font_;
+    FontRequest font_;
     mutable std::optional<TextBlockLayout> layout_;
 };
 

@@ -32,11 +32,11 @@ qsizetype LineCountOf(const QString& text)
     return lines;
 }
 
-TextBlockLayout LayOutBlock(const QString& text, const FontSpec& requested,
+TextBlockLayout LayOutBlock(const QString& text, const FontRequest& requested,
                             const Resolution& resolution)
 {
     TextBlockLayout layout;
-    FontSpec base = requested;
+    FontRequest base = requested;
     base.name = BaseFontName(requested.name);
     layout.font = base.ToQFont(resolution);
     layout.lines = SplitLines(text);
@@ -64,7 +64,7 @@ TextBlockLayout LayOutBlock(const QString& text, const FontSpec& requested,
 int LineHeightOf(const QString& fontName, double sizePt, const Resolution& resolution)
 {
     // The vertical variant has the line height of the font itself.
-    FontSpec regular;
+    FontRequest regular;
     regular.name = BaseFontName(fontName);
     regular.sizePt = sizePt;
     return static_cast<int>(std::ceil(QFontMetricsF(regular.ToQFont(resolution)).height()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontspec.h"
+#include "fontrequest.h"
 #include "verticaltext.h"
 
 #include <QFont>
@@ -37,7 +37,7 @@ QStringList SplitLines(const QString& text);
 // The number of lines SplitLines gives, without splitting.
 qsizetype LineCountOf(const QString& text);
 
-TextBlockLayout LayOutBlock(const QString& text, const FontSpec& requested,
+TextBlockLayout LayOutBlock(const QString& text, const FontRequest& requested,
                             const Resolution& resolution);
 
 // The height of one line of the font in pixels, in regular weight and upright.

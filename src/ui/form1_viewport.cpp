@@ -63,9 +63,9 @@ void Form1::VScroll1_Change()
 
 QSize Form1::OuterSize() const
 {
-    // The inner size with the frame the window was designed with: 8 pixels
-    // at the sides and the bottom, 30 above, whatever frame the window
-    // manager draws, so the limits fall at the same inner sizes everywhere.
+    // The inner size with a fixed frame of 8 pixels at the sides and the
+    // bottom and 30 above, whatever frame the window manager draws, so the
+    // limits fall at the same inner sizes everywhere.
     return size() + QSize(16, 38);
 }
 

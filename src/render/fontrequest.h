@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QString>
 
-// The six parts of a font that the renderers set one at a time on the
-// measuring labels and the drawing surfaces.
-struct FontSpec {
+// A font as the renderers ask for it: the six parts they set one at a time on
+// the measuring labels and the drawing surfaces.
+struct FontRequest {
     QString name;
     double sizePt = 12.0;
     bool bold = false;

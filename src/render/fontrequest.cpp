@@ -1,4 +1,4 @@
-#include "fontspec.h"
+#include "fontrequest.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -33,7 +33,7 @@ bool IsUsableFontSize(double sizePt, const Resolution& resolution)
     return px >= 0.5 && px <= MaxPixelSize;
 }
 
-QFont FontSpec::ToQFont(const Resolution& resolution) const
+QFont FontRequest::ToQFont(const Resolution& resolution) const
 {
     QFont font(name);
     font.setPixelSize(PixelSize(sizePt, resolution));
