@@ -16,16 +16,31 @@ if [ "${1:-}" = --tests ]; then
         g++-mingw-w64-x86-64 wine64
         clang libclang-rt-14-dev
         cups poppler-utils
+        locales fonts-dejavu-core
     )
 fi
+as_root=()
+((EUID == 0)) || as_root=(sudo)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-    as_root=()
-    ((EUID == 0)) || as_root=(sudo)
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "${1:-}" = --tests ]; then
+    # The locale tests run under these; a fresh machine has only C and POSIX.
+    wanted=(ja_JP.UTF-8 en_US.UTF-8 de_DE.UTF-8)
+    generate=0
+    for l in "${wanted[@]}"; do
+        locale -a | grep -qix "${l/UTF-8/utf8}" || generate=1
+    done
+    if ((generate)); then
+        for l in "${wanted[@]}"; do
+            "${as_root[@]}" sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+        done
+        "${as_root[@]}" locale-gen >/dev/null
+    fi
 fi

@@ -2,7 +2,6 @@
 
 #include "render/numeric.h"
 
-#include <QLocale>
 #include <array>
 #include <cmath>
 
@@ -58,8 +57,7 @@ CallerModePlan PlanCallerMode(const QString& commandLine)
         plan.sunveyStyleFile = Sunvey.styleFile;
         // Only the space counts as a blank here.
         const QString sizeArgument = commandLine.mid(commandLine.lastIndexOf(u' ') + 1);
-        plan.sunveySizeText = QLocale::system().toString(std::fabs(NumericValue(sizeArgument)), 'g',
-                                                         QLocale::FloatingPointShortest);
+        plan.sunveySizeText = NumberText(std::fabs(NumericValue(sizeArgument)));
         plan.sunveyVertical = !sizeArgument.startsWith(u'-');
     }
     return plan;

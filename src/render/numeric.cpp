@@ -1,9 +1,23 @@
 #include "numeric.h"
 
+#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+
+namespace
+{
+// An input method commits digits, point and signs in their full-width forms;
+// they are read as the plain ones.
+QChar Plain(QChar c)
+{
+    const char16_t code = c.unicode();
+    if ((code >= u'０' && code <= u'９') || code == u'．' || code == u'＋' || code == u'－')
+        return QChar(char16_t(code - (u'０' - u'0')));
+    return c;
+}
+} // namespace
 
 double NumericValue(const QString& text)
 {
@@ -12,15 +26,15 @@ double NumericValue(const QString& text)
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
     std::string number;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-')
+    if (i < n && (Plain(text[i]) == u'+' || Plain(text[i]) == u'-')) {
+        if (Plain(text[i]) == u'-')
             number += '-';
         ++i;
     }
     bool seenPoint = false;
     bool seenDigit = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = Plain(text[i]);
         if (c >= u'0' && c <= u'9') {
             number += static_cast<char>(c.unicode());
             seenDigit = true;
@@ -56,6 +70,11 @@ double WholeNumber(double value)
     // nearbyint rounds in the current mode, which is round-to-nearest-even
     // unless someone changed it; the program never does.
     return std::nearbyint(value);
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString FormatTenths(double value)

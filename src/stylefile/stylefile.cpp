@@ -4,7 +4,6 @@
 #include "stylefile/codepage932.h"
 #include "stylefile/itemreader.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -21,12 +20,10 @@ QString NumberLine(long long value)
     return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + u' ';
 }
 
-// The size written back: its shortest decimal form with the system's
-// decimal separator.
+// The size written back as the program writes every number.
 QString SizeTextOf(const QString& item)
 {
-    const double value = NumericValue(item);
-    return QLocale::system().toString(value, 'g', QLocale::FloatingPointShortest);
+    return NumberText(NumericValue(item));
 }
 
 // A whole number, or nothing when the value has none in range.
