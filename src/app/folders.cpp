@@ -28,12 +28,6 @@ QString BaseFolder(const QString& root)
     return *item;
 }
 
-bool IsUsableFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && info.isWritable();
-}
-
 QString CreatedFolder(const QString& path)
 {
     if (!QFileInfo::exists(path))
@@ -72,10 +66,12 @@ Folders ResolveFolders(const FolderPlaces& places)
         folders.problems
             << QStringLiteral("cannot create the user folder %1").arg(folders.UserFolder);
 
+    // A data folder that exists is kept even when it cannot be written: its
+    // styles still list and open, and a save reports its failure.
     folders.DataFolder = CreatedFolder(base + QStringLiteral("Quillo_Data"));
-    if (!IsUsableFolder(folders.DataFolder)) {
+    if (!QFileInfo(folders.DataFolder).isDir()) {
         const QString fallback = places.dataHomeFolder + QStringLiteral("/Quillo_Data");
-        folders.problems << QStringLiteral("cannot create or write the data folder %1; using %2")
+        folders.problems << QStringLiteral("cannot create the data folder %1; using %2")
                                 .arg(folders.DataFolder, fallback);
         QDir().mkpath(fallback);
         folders.DataFolder = fallback;

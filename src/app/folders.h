@@ -26,6 +26,7 @@ std::optional<QString> KespathItem(const QByteArray& bytes);
 
 // The folder steps of start-up: the base folder (the root, or the first item
 // of kespath.txt in the root when it names something that exists), the user
-// folder, and the data folder, each created when missing. A data folder that
-// cannot be created or written falls back to one in the user's data folder.
+// folder, and the data folder, each created when missing. Only a data folder
+// that does not exist and cannot be created falls back to one in the user's
+// data folder; one that exists is kept even when it cannot be written.
 Folders ResolveFolders(const FolderPlaces& places);

@@ -16,7 +16,7 @@ void Form1::ExportImage()
     exportTypeIndex_ = choice->typeIndex;
     const QString path = WithTypeExtension(choice->path, choice->typeIndex);
     const QFileInfo existing(path);
-    if (existing.isFile() && !existing.isHidden() &&
+    if (existing.isFile() &&
         !dialogs_.AskYesNo(this, path + QStringLiteral(" は既に存在します。上書き保存しますか？"),
                            QStringLiteral("保存")))
         return;

@@ -49,7 +49,7 @@ void Form1::ResolveFolders()
 void Form1::ReadStyleFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.isHidden())
+    if (!info.isFile())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -17,11 +17,11 @@ namespace
 const QString SaveWord = QStringLiteral("保存");
 const QString OpenWord = QStringLiteral("開く");
 
-// An ordinary file: no folder, no hidden file.
+// A file, not a folder. A name that begins with a point is an ordinary one
+// to this program, as it is where its style files come from.
 bool IsOrdinaryFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && !info.isHidden();
+    return QFileInfo(path).isFile();
 }
 } // namespace
 
@@ -68,7 +68,8 @@ void Form1::RefreshFileList()
 {
     FileAlb->clear();
     const QDir folder(DataFolder);
-    FileAlb->addItems(folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name));
+    FileAlb->addItems(
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name));
 }
 
 void Form1::FileAlb_Click()
@@ -142,8 +143,11 @@ void Form1::DeleteNamedStyle()
         return;
     QFile::remove(path);
     // The companion folder goes with its files; a subfolder in it keeps it.
-    QDir companion(path + QStringLiteral(".files"));
-    if (companion.exists()) {
+    // A link in its place goes alone, never what it points to.
+    const QString companionPath = path + QStringLiteral(".files");
+    if (QFileInfo(companionPath).isSymLink()) {
+        QFile::remove(companionPath);
+    } else if (QDir companion(companionPath); companion.exists()) {
         for (const QString& file : companion.entryList(QDir::Files | QDir::Hidden | QDir::System))
             companion.remove(file);
         QDir().rmdir(companion.path());

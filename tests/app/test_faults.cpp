@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <atomic>
 #include <csignal>
 #include <sys/mman.h>
@@ -67,6 +68,39 @@ TEST_F(Form1Test, ANamedSaveOnAFullOrReadOnlyDiskKeepsThePanelAndTheName)
     form.Command1_Click(0);
     EXPECT_EQ(dialogs.failures.size(), 2);
     EXPECT_TRUE(!form.PictureM0->isHidden());
+}
+
+TEST(ReadOnlyDataFolder, AnExistingDataFolderIsKeptItsStylesOpenAndASaveSaysItFailed)
+{
+    TemporaryPlaces temporary;
+    const QString data = temporary.places.root + "Quillo_Data";
+    const TinyDisk disk(data, 256);
+    NEEDS_MOUNT(disk);
+    {
+        QFile style(data + "/memo");
+        ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+        StyleFileFields fields;
+        fields.fontName = QStringLiteral("IPAGothic");
+        fields.sizeText = QStringLiteral("32");
+        fields.text = QStringLiteral("読むだけ");
+        style.write(SerializeStyleFile(fields));
+    }
+    ASSERT_TRUE(disk.MakeReadOnly());
+    FakeDialogs dialogs;
+    FakeDesktop desktop;
+    FakeCallerWindows callerWindows;
+    Form1 form(dialogs, desktop, callerWindows, temporary.places, QString());
+    form.Load();
+    EXPECT_EQ(form.DataFolder, data);
+    form.TextAlb->setText("memo");
+    form.ShowFilePanel(10);
+    EXPECT_EQ(form.FileAlb->count(), 1);
+    form.Command1_Click(0);
+    EXPECT_EQ(form.CurrentStyle().Text, "読むだけ");
+    form.TextAlb->setText("new");
+    form.ShowFilePanel(9);
+    form.Command1_Click(0);
+    EXPECT_EQ(dialogs.failures.size(), 1);
 }
 
 TEST_F(Form1Test, ExportToAFullDiskSaysSoAndLeavesNoPartialFile)

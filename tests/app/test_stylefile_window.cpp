@@ -102,16 +102,17 @@ TEST_F(Form1Test, AReadRendersOnceAndAgreesWithTheControlsEvents)
     EXPECT_EQ(form.LabelInfo->text(), stepwise.LabelInfo->text());
 }
 
-TEST_F(Form1Test, NoFileFolderOrHiddenFileChangesNothing)
+TEST_F(Form1Test, NoFileOrFolderChangesNothingAndADotNameIsAFile)
 {
     const TextStyle before = form.CurrentStyle();
     QSignalSpy renders(&form, &Form1::Rendered);
     form.ReadStyleFile(temporary.dir.filePath("missing"));
     form.ReadStyleFile(temporary.dir.path());
-    Write(temporary.dir.filePath(".hidden"), StyleLines("IPAGothic", {"隠し"}));
-    form.ReadStyleFile(temporary.dir.filePath(".hidden"));
     EXPECT_EQ(renders.size(), 0);
     EXPECT_EQ(form.CurrentStyle().Text, before.Text);
+    Write(temporary.dir.filePath(".dotted"), StyleLines("IPAGothic", {"点"}));
+    form.ReadStyleFile(temporary.dir.filePath(".dotted"));
+    EXPECT_EQ(form.CurrentStyle().Text, "点");
 }
 
 TEST_F(Form1Test, AFailedAutosaveIsReportedAndTheWindowStillCloses)

@@ -7,7 +7,8 @@
 // A tiny tmpfs mounted at a folder for the length of a test, to make a full
 // or read-only disk. Needs the right to mount (root); Usable() says whether
 // it is there.
-class TinyDisk {
+class TinyDisk
+{
 public:
     TinyDisk(const QString& folder, int kilobytes, bool readOnly = false) : folder_(folder)
     {
@@ -27,6 +28,12 @@ public:
     TinyDisk& operator=(const TinyDisk&) = delete;
 
     bool Usable() const { return mounted_; }
+
+    // Makes the disk read-only, keeping what it holds.
+    bool MakeReadOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", folder_}) == 0;
+    }
 
     // Fills what room is left with one file.
     void Fill() const

@@ -91,6 +91,43 @@ TEST_F(FilePanelTest, DeletingTakesTheCompanionFolderWithItsFiles)
     EXPECT_EQ(form.TextAlb->text(), "memo");
 }
 
+// A name that begins with a point is an ordinary style name here too.
+TEST_F(FilePanelTest, ADotNameIsListedOpenedAskedAboutAndDeleted)
+{
+    SaveAs(".memo");
+    ASSERT_TRUE(QFile::exists(InData(".memo")));
+    form.ShowFilePanel(10);
+    EXPECT_EQ(Listed(), QStringList{".memo"});
+    form.SetText(QStringLiteral("別の文"));
+    SaveAs(".memo"); // answered No
+    EXPECT_EQ(dialogs.questions, QStringList{"保存: .memo は既に存在します。上書き保存しますか？"});
+    form.SetText(QString());
+    form.TextAlb->setText(".memo");
+    form.ShowFilePanel(10);
+    form.Command1_Click(0);
+    EXPECT_EQ(form.CurrentStyle().Text, "保存する文");
+    dialogs.yesNoAnswers = {true};
+    form.TextAlb->setText(".memo");
+    form.ShowFilePanel(10);
+    form.Command1_Click(1);
+    EXPECT_FALSE(QFile::exists(InData(".memo")));
+}
+
+TEST_F(FilePanelTest, DeletingNeverReachesThroughALinkedCompanionFolder)
+{
+    SaveAs("memo");
+    const QString elsewhere = temporary.dir.filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    QFile(elsewhere + "/keep.png").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(elsewhere, InData("memo.files")));
+    dialogs.yesNoAnswers = {true};
+    form.ShowFilePanel(10);
+    form.Command1_Click(1);
+    EXPECT_FALSE(QFile::exists(InData("memo")));
+    EXPECT_TRUE(QFile::exists(elsewhere + "/keep.png"));
+    EXPECT_FALSE(QFileInfo(InData("memo.files")).isSymLink());
+}
+
 TEST_F(FilePanelTest, ACompanionFolderWithASubfolderRemains)
 {
     SaveAs("memo");
@@ -164,7 +201,6 @@ TEST_F(FilePanelTest, ASaveThatWouldLoseCharactersWarnsFirst)
 TEST_F(FilePanelTest, PickingANameOffersItAndEnterActs)
 {
     SaveAs("memo");
-    QFile(InData(".hidden")).open(QIODevice::WriteOnly);
     QDir(form.DataFolder).mkdir("folder");
     form.TextAlb->setText("other");
     form.ShowFilePanel(10);

@@ -95,12 +95,15 @@ TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
     ExportAs(base, ExportPng);
     EXPECT_EQ(Decoded(base + ".png"), Picture());
 
-    // A hidden file is not asked about.
-    QFile hidden(temporary.dir.filePath(".card.bmp"));
-    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
-    hidden.close();
-    ExportAs(temporary.dir.filePath(".card"), ExportBmp);
-    EXPECT_EQ(dialogs.questions.size(), 2);
+    // A name that begins with a point is asked about like any other.
+    QFile dotted(temporary.dir.filePath(".card.bmp"));
+    ASSERT_TRUE(dotted.open(QIODevice::WriteOnly));
+    dotted.write("old");
+    dotted.close();
+    ExportAs(temporary.dir.filePath(".card"), ExportBmp); // answered No
+    EXPECT_EQ(dialogs.questions.size(), 3);
+    ASSERT_TRUE(dotted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dotted.readAll(), "old");
 }
 
 TEST_F(ToolbarTest, EveryFailedWriteSaysSoUnderItsTypesTitle)
