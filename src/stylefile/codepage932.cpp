@@ -1,5 +1,7 @@
 #include "codepage932.h"
 
+#include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -22,18 +24,30 @@ public:
     bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much as it can; returns false at a sequence it cannot
-    // convert, leaving in and out at that place.
+    // convert, leaving in and out at that place. glibc's iconv converts the
+    // rest of its input again at every sequence it rejects, so it is given
+    // short windows of the input: a rejection costs a window, not the text.
     bool Convert(const char*& in, std::size_t& inLeft, QByteArray& out)
     {
-        char buffer[4096];
+        constexpr std::size_t Window = 64;
+        char buffer[4 * Window];
         while (inLeft > 0) {
+            const std::size_t window = std::min(inLeft, Window);
+            std::size_t windowLeft = window;
             char* to = buffer;
             std::size_t toLeft = sizeof buffer;
             const std::size_t result =
-                iconv(handle_, const_cast<char**>(&in), &inLeft, &to, &toLeft);
+                iconv(handle_, const_cast<char**>(&in), &windowLeft, &to, &toLeft);
             out.append(buffer, static_cast<qsizetype>(to - buffer));
-            if (result == static_cast<std::size_t>(-1) && errno != E2BIG)
-                return false;
+            const bool lastWindow = window == inLeft;
+            inLeft -= window - windowLeft;
+            if (result != static_cast<std::size_t>(-1) || errno == E2BIG)
+                continue;
+            // A character cut by the window's end starts the next window;
+            // one cut by the input's end cannot be converted.
+            if (errno == EINVAL && !lastWindow)
+                continue;
+            return false;
         }
         return true;
     }
@@ -55,6 +69,45 @@ std::size_t Utf8Length(unsigned char lead)
 }
 } // namespace
 
+namespace
+{
+// Characters the code page holds only as a look-alike, which is what they
+// read back as: no loss to a reader.
+char32_t LookAlikeOf(char32_t c)
+{
+    switch (c) {
+    case U'〜':
+        return U'～';
+    case U'−':
+        return U'－';
+    case U'‖':
+        return U'∥';
+    case U'¢':
+        return U'￠';
+    case U'£':
+        return U'￡';
+    case U'¬':
+        return U'￢';
+    default:
+        return c;
+    }
+}
+
+// Whether each character reads back as itself or its look-alike. The code
+// page gives one character for each one written ("?" for those it lacks).
+bool ReadsBackTheSame(const QString& text, const QString& readBack)
+{
+    const QList<uint> written = text.toUcs4();
+    const QList<uint> read = readBack.toUcs4();
+    if (written.size() != read.size())
+        return false;
+    for (qsizetype i = 0; i < written.size(); ++i)
+        if (read[i] != written[i] && read[i] != LookAlikeOf(written[i]))
+            return false;
+    return true;
+}
+} // namespace
+
 QByteArray EncodeCp932(const QString& text, bool* lossy)
 {
     if (lossy)
@@ -72,9 +125,11 @@ QByteArray EncodeCp932(const QString& text, bool* lossy)
         in += skip;
         inLeft -= skip;
         out.append('?');
-        if (lossy)
-            *lossy = true;
     }
+    // Some characters are written as another (¥ as a backslash): those count as
+    // lost too, whether or not the code page had a place for them.
+    if (lossy)
+        *lossy = !ReadsBackTheSame(text, DecodeCp932(out));
     return out;
 }
 

@@ -8,7 +8,9 @@
 // calls it "CP932"; plain "SHIFT_JIS" lacks characters such as ① and 髙.
 
 // Encodes text; a character the code page cannot hold becomes "?", as the
-// Windows conversion does, and sets *lossy when given.
+// Windows conversion does. *lossy, when given, tells whether some character
+// reads back as another ("?", or a backslash for ¥); a look-alike such as ～ for 〜
+// is no loss.
 QByteArray EncodeCp932(const QString& text, bool* lossy = nullptr);
 
 // Decodes bytes; a byte sequence that is no character becomes U+FFFD.

@@ -103,6 +103,29 @@ TEST(CodePage932, RoundTripsTheMicrosoftExtensions)
     EXPECT_EQ(bytes.right(2), QByteArray("\\~"));
 }
 
+struct LossCase {
+    const char* text;
+    bool lost;
+};
+
+class CodePageLossTest : public ::testing::TestWithParam<LossCase>
+{
+};
+
+// A character that reads back as another is lost; a look-alike is not.
+TEST_P(CodePageLossTest, ACharacterThatReadsBackAsAnotherIsLost)
+{
+    bool lossy = !GetParam().lost;
+    EncodeCp932(QString::fromUtf8(GetParam().text), &lossy);
+    EXPECT_EQ(lossy, GetParam().lost) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, CodePageLossTest,
+                         ::testing::Values(LossCase{"円¥", true}, LossCase{"‾", true},
+                                           LossCase{"絵😀", true}, LossCase{"〜−‖¢£¬", false},
+                                           LossCase{"～－∥￠￡￢", false},
+                                           LossCase{"普通の文", false}));
+
 TEST(CodePage932, UnencodableCharactersBecomeQuestionMarks)
 {
     bool lossy = false;
