@@ -55,6 +55,10 @@ void Form1::ConnectEvents()
     connect(Text1, &QPlainTextEdit::textChanged, this, &Form1::Text1_Change);
     connect(ComboFont1, &QComboBox::activated, this, &Form1::ComboFont1_Click);
     connect(ComboFS1, &QComboBox::activated, this, &Form1::ComboFS1_Click);
+    // Leaving the field, or Enter in it, while it holds one of the list's
+    // texts would select that entry as if it were picked (a Click that
+    // renders again and re-centres the scroll bars). Only a pick is a Click.
+    disconnect(ComboFS1->lineEdit(), &QLineEdit::editingFinished, ComboFS1, nullptr);
     // Only the user's typing: an entry picked from the list also rewrites the
     // field, and that is a Click, not a Change.
     connect(ComboFS1->lineEdit(), &QLineEdit::textEdited, this, &Form1::ComboFS1_Change);
@@ -139,6 +143,12 @@ void Form1::SelectSizeEntry(int index)
 
 void Form1::Text1_Change()
 {
+    // An input method's pre-edit (each romaji key, a conversion, Escape)
+    // changes what the box shows, not its text: no Change.
+    QString committed = Text1->toPlainText();
+    if (committed == text1Committed_)
+        return;
+    text1Committed_ = std::move(committed);
     RenderTextImage();
     UpdateScrollBars();
 }

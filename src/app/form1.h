@@ -179,6 +179,7 @@ private:
     QList<QObject*> highlightHiders_;
     QPointF picture1PlaceMm_;
     ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
+    QString text1Committed_; // the text Text1 last raised a Change for
     // The save dialog opens on the type chosen at the last export.
     int exportTypeIndex_ = 1;
     bool shutDownDone_ = false;

@@ -24,9 +24,19 @@ void ImageButton::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void ImageButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click: its release is no second click.
+    secondPressOfDoubleClick_ = true;
+    event->accept();
+}
+
 void ImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool clicked = event->button() == Qt::LeftButton &&
+                         rect().contains(event->position().toPoint()) && !secondPressOfDoubleClick_;
+    secondPressOfDoubleClick_ = false;
+    if (clicked)
         emit Click();
     event->accept();
 }

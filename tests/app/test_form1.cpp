@@ -2,6 +2,7 @@
 #include "support/form1fixture.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -176,4 +177,63 @@ TEST_F(Form1Test, CloseIsNeverRefused)
     form.show();
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
+}
+
+// An input method composes in a pre-edit before it commits: only the commit
+// changes the text, so only the commit renders.
+TEST_F(Form1Test, OnlyTheInputMethodsCommitIsAChangeOfTheText)
+{
+    form.show();
+    form.Text1->setFocus();
+    QSignalSpy renders(&form, &Form1::Rendered);
+    for (const QString preedit : {"k", "か", "かn", "かん", "漢"}) {
+        QInputMethodEvent composing(preedit, {});
+        QCoreApplication::sendEvent(form.Text1, &composing);
+    }
+    QInputMethodEvent escaped(QString(), {});
+    QCoreApplication::sendEvent(form.Text1, &escaped);
+    EXPECT_EQ(renders.size(), 0);
+    QInputMethodEvent composing(QStringLiteral("かんじ"), {});
+    QCoreApplication::sendEvent(form.Text1, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("漢字"));
+    QCoreApplication::sendEvent(form.Text1, &committed);
+    EXPECT_EQ(renders.size(), 1);
+    EXPECT_EQ(form.CurrentStyle().Text, "漢字");
+}
+
+TEST_F(Form1Test, FullWidthDigitsCommittedToTheSizeFieldRenderAtThatSize)
+{
+    form.SetText(QStringLiteral("全角"));
+    form.SetSizeText(QStringLiteral("24"));
+    const QImage at24 = form.Renderer().Picture1.Image().copy();
+    form.SetSizeText(QStringLiteral("32"));
+    form.show();
+    form.ComboFS1->lineEdit()->setFocus();
+    form.ComboFS1->lineEdit()->clear();
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("２４"));
+    QCoreApplication::sendEvent(form.ComboFS1->lineEdit(), &committed);
+    EXPECT_EQ(form.ComboFS1->currentText(), "２４");
+    EXPECT_EQ(form.Renderer().Picture1.Image(), at24);
+}
+
+// Leaving the size field, or Enter in it, raises no event of its own: the
+// user's scroll position stays.
+TEST_F(Form1Test, LeavingTheSizeFieldOrEnterInItNeitherRendersNorRecentres)
+{
+    form.SetText(
+        QStringLiteral("とても大きな文字で書いた長い一行の文\r\n二行目\r\n三行目\r\n四行目"));
+    form.show();
+    form.ComboFS1->lineEdit()->setFocus();
+    form.ComboFS1->lineEdit()->selectAll();
+    QTest::keyClicks(form.ComboFS1->lineEdit(), QStringLiteral("50"));
+    ASSERT_GT(form.HScroll1->maximum(), 0);
+    form.HScroll1->setValue(0);
+    QSignalSpy renders(&form, &Form1::Rendered);
+    QTest::keyClick(form.ComboFS1->lineEdit(), Qt::Key_Return);
+    form.Text1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renders.size(), 0);
+    EXPECT_EQ(form.HScroll1->value(), 0);
 }

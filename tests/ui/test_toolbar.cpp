@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,4 +175,23 @@ TEST(Manual, ShipsBesideTheProgram)
     for (const char* topic : {"縦", "縁", "影", "枠", "保存", "印刷", "コピー", "window.png"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
     EXPECT_TRUE(QFile::exists(QStringLiteral(QUILLO_PROGRAM_DIR "/window.png")));
+}
+
+// What the window system sends for a double click: press, release, a second
+// press as a double click, release. It runs the command once.
+TEST_F(ToolbarTest, ADoubleClickRunsTheCommandOnce)
+{
+    for (const int index : {4, 5}) {
+        ImageButton* button = form.ImageOp[index];
+        const QPointF at(5, 5);
+        const QPointF global = button->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &event);
+        }
+    }
+    EXPECT_EQ(desktop.opened.size(), 2);
 }
