@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 std::optional<ColorRef> QtDialogs::ChooseColor(QWidget* parent, ColorRef initial)
@@ -39,6 +40,8 @@ std::optional<Dialogs::SaveChoice> QtDialogs::ChooseSaveFile(QWidget* parent, co
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         nameFilters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
     QFileDialog dialog(parent);
+    if (!lastSaveFolder_.isEmpty())
+        dialog.setDirectory(lastSaveFolder_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters);
@@ -46,6 +49,7 @@ std::optional<Dialogs::SaveChoice> QtDialogs::ChooseSaveFile(QWidget* parent, co
         dialog.selectNameFilter(nameFilters[typeIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    lastSaveFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
     return SaveChoice{dialog.selectedFiles().front(),
                       static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1};
 }

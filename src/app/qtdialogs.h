@@ -12,4 +12,9 @@ public:
     bool AskOkCancel(QWidget* parent, const QString& text) override;
     std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& filter,
                                              int typeIndex) override;
+
+private:
+    // The save dialog opens where the user last chose to save in this run,
+    // as the platform's own does.
+    QString lastSaveFolder_;
 };
