@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
 #include <hb-ot.h>
 #include <hb.h>
@@ -34,7 +35,10 @@ QString CacheKey(const QFont& font)
 constexpr std::size_t CacheSize = 8;
 } // namespace
 
-ShapingFont::ShapingFont(const QFont& font) : raw_(QRawFont::fromFont(font))
+ShapingFont::ShapingFont(const QFont& font) : ShapingFont(QRawFont::fromFont(font), font) {}
+
+ShapingFont::ShapingFont(const QRawFont& raw, const QFont& requested)
+    : requested_(requested), raw_(raw)
 {
     // The face reads tables through raw_, which lives as long as this object.
     hb_face_t* face = hb_face_create_for_tables(ReferenceTable, &raw_, nullptr);
@@ -82,6 +86,37 @@ ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color) const
         turned_.clear();
     turned_.insert(key, turned);
     return turned;
+}
+
+std::shared_ptr<const ShapingFont> ShapingFont::Drawing(char32_t c) const
+{
+    hb_codepoint_t glyph = 0;
+    if (hb_font_get_nominal_glyph(hbFont_, c, &glyph))
+        return shared_from_this();
+    const std::lock_guard guard(fallbackLock_);
+    auto known = fallbackFor_.find(c);
+    if (known == fallbackFor_.end())
+        known = fallbackFor_.insert(c, Fallback(c));
+    return *known;
+}
+
+std::shared_ptr<const ShapingFont> ShapingFont::Fallback(char32_t c) const
+{
+    // The toolkit's own choice: the font its text layout gives the character.
+    QTextLayout layout(QString::fromUcs4(&c, 1), requested_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty() || runs.front().glyphIndexes().value(0) == 0)
+        return shared_from_this();
+    const QRawFont raw = runs.front().rawFont();
+    const QString key = raw.familyName() + u'/' + raw.styleName() + u'/' +
+                        QString::number(raw.pixelSize()) + u'/' + QString::number(raw.weight());
+    auto known = fallbacks_.find(key);
+    if (known == fallbacks_.end())
+        known = fallbacks_.insert(key, std::make_shared<const ShapingFont>(raw, requested_));
+    return *known;
 }
 
 std::shared_ptr<const ShapingFont> ShapingFont::For(const QFont& font)

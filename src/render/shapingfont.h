@@ -14,13 +14,15 @@ struct hb_font_t;
 // font file path is needed and Qt's own fonts and metrics stay in charge.
 // Building one copies tables, so fonts are cached; a render asks for the same
 // few fonts again and again.
-class ShapingFont
+class ShapingFont : public std::enable_shared_from_this<ShapingFont>
 {
 public:
     // The font of a QFont, from the cache.
     static std::shared_ptr<const ShapingFont> For(const QFont& font);
 
     explicit ShapingFont(const QFont& font);
+    // A font the toolkit falls back to for the given one.
+    ShapingFont(const QRawFont& raw, const QFont& requested);
     ~ShapingFont();
     ShapingFont(const ShapingFont&) = delete;
     ShapingFont& operator=(const ShapingFont&) = delete;
@@ -39,9 +41,20 @@ public:
     };
     TurnedGlyph Turned(quint32 glyph, QRgb color) const;
 
+    // The font that draws the character: this one when it has it, else the
+    // one the toolkit falls back to for this font, as horizontal text does;
+    // this one again when no installed font has it (it shows a box).
+    std::shared_ptr<const ShapingFont> Drawing(char32_t c) const;
+
 private:
+    std::shared_ptr<const ShapingFont> Fallback(char32_t c) const;
+
+    QFont requested_;
     QRawFont raw_;
     hb_font_t* hbFont_ = nullptr;
     mutable std::mutex turnedLock_;
     mutable QHash<quint64, TurnedGlyph> turned_;
+    mutable std::mutex fallbackLock_;
+    mutable QHash<char32_t, std::shared_ptr<const ShapingFont>> fallbackFor_;
+    mutable QHash<QString, std::shared_ptr<const ShapingFont>> fallbacks_; // by font
 };

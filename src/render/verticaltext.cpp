@@ -76,9 +76,11 @@ struct Segment {
     bool upright;
     qsizetype start;
     qsizetype length;
+    std::shared_ptr<const ShapingFont> font; // upright segments only
 };
 
-std::vector<Segment> SplitByOrientation(const QString& line, const ShapingFont& font)
+// Splits where the orientation or, upright, the drawing font changes.
+std::vector<Segment> SplitByOrientationAndFont(const QString& line, const ShapingFont& requested)
 {
     std::vector<Segment> segments;
     QHash<char32_t, bool> verticalForms;
@@ -89,25 +91,25 @@ std::vector<Segment> SplitByOrientation(const QString& line, const ShapingFont& 
             c = QChar::surrogateToUcs4(line[i], line[i + 1]);
             width = 2;
         }
-        bool upright = false;
-        switch (OrientationOf(c)) {
-        case Orientation::Upright:
-            upright = true;
-            break;
-        case Orientation::UprightInVerticalForm: {
+        const Orientation orientation = OrientationOf(c);
+        std::shared_ptr<const ShapingFont> font;
+        if (orientation != Orientation::Sideways)
+            font = requested.Drawing(c);
+        bool upright = orientation == Orientation::Upright;
+        if (orientation == Orientation::UprightInVerticalForm) {
             auto known = verticalForms.find(c);
             if (known == verticalForms.end())
-                known = verticalForms.insert(c, HasVerticalForm(font, c));
+                known = verticalForms.insert(c, HasVerticalForm(*font, c));
             upright = *known;
-            break;
         }
-        case Orientation::Sideways:
-            break;
-        }
-        if (!segments.empty() && (segments.back().upright == upright || JoinsPrevious(c)))
+        if (!upright)
+            font = nullptr;
+        if (!segments.empty() &&
+            ((segments.back().upright == upright && segments.back().font == font) ||
+             JoinsPrevious(c)))
             segments.back().length += width;
         else
-            segments.push_back({upright, i, width});
+            segments.push_back({upright, i, width, std::move(font)});
         i += width;
     }
     return segments;
@@ -122,9 +124,10 @@ QFont WithoutDecorations(QFont font)
 
 // Glyph positions in the column's own frame: x across the column, y down it,
 // with the pen starting at 0.
-VerticalRun LayOutUprightRun(const ShapingFont& font, const QString& line, const Segment& segment,
-                             double letterSpacing, int lineHeight)
+VerticalRun LayOutUprightRun(const QString& line, const Segment& segment, double letterSpacing,
+                             int lineHeight)
 {
+    const ShapingFont& font = *segment.font;
     const Buffer shaped = ShapeTopToBottom(font, line, segment.start, segment.length);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shaped.get(), &count);
@@ -146,6 +149,7 @@ VerticalRun LayOutUprightRun(const ShapingFont& font, const QString& line, const
     run.glyphs.setRawFont(font.Raw());
     run.glyphs.setGlyphIndexes(indexes);
     run.glyphs.setPositions(positions);
+    run.font = segment.font;
     return run;
 }
 } // namespace
@@ -160,10 +164,10 @@ VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int line
     const QFontMetricsF metrics(plain);
     const double letterSpacing =
         font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0.0;
-    for (const Segment& segment : SplitByOrientation(line, *shaping)) {
+    for (const Segment& segment : SplitByOrientationAndFont(line, *shaping)) {
         VerticalRun run;
         if (segment.upright) {
-            run = LayOutUprightRun(*shaping, line, segment, letterSpacing, lineHeight);
+            run = LayOutUprightRun(line, segment, letterSpacing, lineHeight);
         } else {
             run.text = line.mid(segment.start, segment.length);
             run.advance = metrics.horizontalAdvance(run.text);
@@ -181,7 +185,6 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
     const QFont plain = WithoutDecorations(font);
     painter.setFont(plain);
     const QColor ink = painter.pen().color();
-    const std::shared_ptr<const ShapingFont> shaping = ShapingFont::For(plain);
     for (const VerticalRun& run : line.runs) {
         if (!run.upright) {
             painter.drawText(QPointF(origin.x() + run.start, origin.y() + ascent), run.text);
@@ -192,7 +195,7 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
         const QList<quint32> glyphs = run.glyphs.glyphIndexes();
         const QList<QPointF> positions = run.glyphs.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const ShapingFont::TurnedGlyph turned = shaping->Turned(glyphs[i], ink.rgba());
+            const ShapingFont::TurnedGlyph turned = run.font->Turned(glyphs[i], ink.rgba());
             const QPoint onLine(
                 static_cast<int>(std::lround(origin.x() + run.start + positions[i].y())),
                 static_cast<int>(std::lround(origin.y() + lineHeight - positions[i].x())));

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -16,15 +17,21 @@ class QPainter;
 // height is the font's own.
 //
 // Orientation follows Unicode's Vertical_Orientation (from ICU) and the
-// font's 'vert' and 'vrt2' substitutions (through HarfBuzz).
+// 'vert' and 'vrt2' substitutions (through HarfBuzz) of the font that draws
+// each character: a character the font lacks is drawn by the fallback font
+// the toolkit gives it in horizontal text, shaped with that font's own forms.
 
 // One stretch of a line in one orientation.
+class ShapingFont;
+
+// One stretch of a line in one orientation and, upright, one font.
 struct VerticalRun {
     bool upright = false;
     double start = 0; // pen position along the line, pixels
     double advance = 0;
-    QString text;     // sideways runs are drawn as ordinary text
-    QGlyphRun glyphs; // upright runs: positions in the column's own frame
+    QString text;                            // sideways runs are drawn as ordinary text
+    QGlyphRun glyphs;                        // upright runs: positions in the column's own frame
+    std::shared_ptr<const ShapingFont> font; // upright runs: the font that draws them
 };
 
 struct VerticalLine {

@@ -4,9 +4,12 @@
 #include "render/derived.h"
 #include "render/quarterturn.h"
 #include "support/imageprobe.h"
+#include "support/missing.h"
 #include "support/rendertest.h"
 
+#include <QFontInfo>
 #include <QPainter>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace
@@ -456,4 +459,36 @@ TEST(Vertical, UnderlineAndStrikeoutRunDownTheColumn)
     EXPECT_LT(underline.right(), size.width() / 2);
     EXPECT_GT(strikeout.left(), underline.right());
     EXPECT_LT(strikeout.left(), size.width() * 3 / 4);
+}
+
+namespace
+{
+// The family the toolkit falls back to for a character the font lacks.
+QString FallbackFamily(const QString& family, const QString& character)
+{
+    QTextLayout layout(character, QFont(family, 40));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns().value(0).rawFont().familyName();
+}
+} // namespace
+
+// A font without Japanese: vertical writing falls back per character as
+// horizontal writing does, and draws the fallback font's upright glyphs.
+TEST(Vertical, AFontWithoutJapaneseFallsBackPerCharacter)
+{
+    const QString latinOnly = QStringLiteral("DejaVu Sans");
+    if (QFontInfo(QFont(latinOnly)).family() != latinOnly)
+        QUILLO_MISSING("the font DejaVu Sans (fonts-dejavu-core)");
+    const QString fallback = FallbackFamily(latinOnly, QStringLiteral("縦"));
+    ASSERT_NE(fallback, latinOnly);
+    TextStyle style = Style(QStringLiteral("縦書き"), QStringLiteral("40"));
+    style.Toggles[ToggleVertical] = 1;
+    style.FontName = latinOnly;
+    const Rendered fallingBack = Render(style);
+    style.FontName = fallback;
+    const Rendered direct = Render(style);
+    EXPECT_LT(Mismatch(InkMask(fallingBack.image), InkMask(direct.image)), 0.03);
+    EXPECT_FALSE(fallingBack.status.contains(TextImageRenderer::MissingGlyphsText()));
 }

@@ -57,7 +57,7 @@ private:
     {
         if (answers.empty())
             return std::nullopt;
-        T answer = answers.front();
+        std::optional<T> answer(std::move(answers.front()));
         answers.pop_front();
         return answer;
     }
