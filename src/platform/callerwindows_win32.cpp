@@ -69,9 +69,12 @@ bool ActivateWindowByTitle(const std::string& title, WindowId ownWindow)
     const ULONGLONG deadline = GetTickCount64() + 2000;
     while (GetForegroundWindow() != Handle(ownWindow) && GetTickCount64() < deadline)
         Sleep(20);
+    // The asynchronous forms: the synchronous ones wait for the caller's
+    // thread, for as long as it hangs.
     if (IsIconic(target))
-        ShowWindow(target, SW_RESTORE);
-    BringWindowToTop(target);
+        ShowWindowAsync(target, SW_RESTORE);
+    SetWindowPos(target, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     return SetForegroundWindow(target) != 0;
 }
 

@@ -73,8 +73,94 @@ DWORD WINAPI CallerThread(LPVOID)
 }
 } // namespace
 
-int main()
+// A caller in a process of its own that stops answering before the hand-off
+// starts: it makes its window, minimises it, says it is ready, then neither
+// pumps nor answers for a while. Afterwards it pumps a moment longer and
+// writes how many notices reached it.
+std::atomic<int> hungNotices{0};
+
+LRESULT CALLBACK HungReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COPYDATA) {
+        ++hungNotices;
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int RunHungReceiver(const char* countFile)
+{
+    HWND window = MakeWindow(L"HungOrvane", L"\u266aOrvane[Kestrune\u266a\u30a2\u30d7\u30ea]",
+                             HungReceiverProc);
+    ShowWindow(window, SW_MINIMIZE);
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"QuilloHungReceiverReady");
+    SetEvent(ready);
+    CloseHandle(ready);
+    Sleep(12000);
+    MSG message;
+    for (const ULONGLONG end = GetTickCount64() + 1000; GetTickCount64() < end; Sleep(5))
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    if (FILE* out = std::fopen(countFile, "w")) {
+        std::fprintf(out, "%d", hungNotices.load());
+        std::fclose(out);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
+// The whole hand-off to a caller that hangs ends within about 7 s, and the
+// caller gets the notice at most once.
+void CheckTheHandOffToAHungCaller(HWND sender)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string countFile = std::string(folder) + "quillo-hung-notices.txt";
+    DeleteFileA(countFile.c_str());
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, L"QuilloHungReceiverReady");
+    std::string commandLine = std::string("\"") + self + "\" --hung-receiver \"" + countFile + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &child) != 0;
+    Check(started && WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0,
+          "the hung caller's process started and made its window");
+    CloseHandle(ready);
+    if (!started)
+        return;
+    Sleep(200); // it has stopped answering
+    const auto senderId = static_cast<platform::WindowId>(reinterpret_cast<std::uintptr_t>(sender));
+    const std::string orvane =
+        "\xe2\x99\xaaOrvane[Kestrune\xe2\x99\xaa\xe3\x82\xa2\xe3\x83\x97\xe3\x83\xaa]";
+    const ULONGLONG start = GetTickCount64();
+    platform::ActivateWindowByTitle(orvane, senderId);
+    const auto found = platform::FindWindowByTitle(orvane);
+    if (found)
+        platform::SendCopyData(*found, senderId, 0, {'1', '2', '3', '_', '1', '\0'});
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    std::printf("hand-off to a hung caller took %llu ms\n", elapsed);
+    Check(found.has_value(), "the hung caller's window is found");
+    Check(elapsed < 7500, "the hand-off to a hung caller ends within about 7 s");
+    Check(WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0, "the hung caller ended");
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    int notices = -1;
+    if (FILE* in = std::fopen(countFile.c_str(), "r")) {
+        if (std::fscanf(in, "%d", &notices) != 1)
+            notices = -1;
+        std::fclose(in);
+    }
+    std::printf("the hung caller received %d notices\n", notices);
+    Check(notices == 0 || notices == 1, "the hung caller receives the notice at most once");
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && std::string(argv[1]) == "--hung-receiver")
+        return RunHungReceiver(argv[2]);
     // The caller's window lives on a thread of its own, pumping messages as
     // a separate program would.
     HANDLE callerThread = CreateThread(nullptr, 0, CallerThread, nullptr, 0, nullptr);
@@ -115,6 +201,7 @@ int main()
     stop = true;
     WaitForSingleObject(callerThread, 5000);
     CloseHandle(callerThread);
+    CheckTheHandOffToAHungCaller(sender);
     DestroyWindow(sender);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
