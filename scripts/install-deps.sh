@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
+    qt6-translations-l10n
 )
 if [ "${1:-}" = --tests ]; then
     packages+=(
@@ -17,6 +18,7 @@ if [ "${1:-}" = --tests ]; then
         clang libclang-rt-14-dev
         cups poppler-utils
         locales fonts-dejavu-core
+        desktop-file-utils appstream man-db dpkg-dev
     )
 fi
 as_root=()

@@ -18,6 +18,9 @@ export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 # a tool or a right fails instead of skipping.
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+# The desktop install: validators, the Debian package, its programs run from PATH.
+bash scripts/check-install.sh build
+
 # The parsers of outside input under libFuzzer, about a minute each.
 bash scripts/fuzz.sh 60
 

@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/qtdesktop.h"
 #include "app/qtdialogs.h"
+#include "app/qttranslation.h"
 #include "app/shutdownsignals.h"
 #include "platform/display.h"
 #include "render/fontsetup.h"
@@ -31,6 +32,9 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     display.Release();
+    if (!InstallToolkitJapanese(app))
+        std::fprintf(stderr, "quillo: the toolkit's Japanese translation (qtbase_ja.qm) is not "
+                             "installed; its dialogs' buttons stay English.\n");
     InstallFontSubstitutions();
     QtDialogs dialogs;
     QtDesktop desktop;

@@ -202,12 +202,14 @@ QPixmap ToggleGlyph(int toggle)
     }
 }
 
-QIcon WindowIcon()
+QImage WindowIconImage(int size)
 {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on the 48-pixel grid and scaled, so every size is the same picture.
+    p.scale(size / double(Size), size / double(Size));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x80, 0xFF, 0x80));
     p.drawRoundedRect(QRectF(2, 2, 44, 44), 8, 8);
@@ -217,5 +219,13 @@ QIcon WindowIcon()
     p.setFont(font);
     p.setPen(QColor(0x40, 0x40, 0x40));
     p.drawText(QRectF(0, 0, Size, Size), Qt::AlignCenter, QStringLiteral("文"));
-    return QIcon(pixmap);
+    return image;
+}
+
+QIcon WindowIcon()
+{
+    QIcon icon;
+    for (const int size : WindowIconSizes)
+        icon.addPixmap(QPixmap::fromImage(WindowIconImage(size)));
+    return icon;
 }

@@ -16,3 +16,8 @@ QPixmap ToolbarIcon(int index);
 QPixmap ToggleGlyph(int toggle);
 
 QIcon WindowIcon();
+
+// The program's icon at a size, as the window and the desktop's menu show it.
+QImage WindowIconImage(int size);
+// The sizes the desktop's icon theme gets.
+inline constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
