@@ -24,7 +24,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NumericCase{"pt12", 0}, NumericCase{"", 0}, NumericCase{"-40", -40},
                       NumericCase{"+7.5", 7.5}, NumericCase{"1.2.3", 1.2}, NumericCase{"12,5", 12},
                       NumericCase{".5", 0.5}, NumericCase{"-", 0}, NumericCase{"1e308", 1},
-                      NumericCase{"NaN", 0}, NumericCase{"\t8", 8}, NumericCase{"３２", 0}));
+                      NumericCase{"NaN", 0}, NumericCase{"\t8", 8},
+                      // Full-width forms, as an input method commits them.
+                      NumericCase{"３２", 32}, NumericCase{"－１２．５", -12.5},
+                      NumericCase{"＋７ｐｔ", 7}, NumericCase{"２４，５", 24}));
 
 TEST(NumericValue, DigitsBeyondADoubleAreInfiniteNotGarbage)
 {
