@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -67,30 +69,17 @@ std::size_t Utf8Length(unsigned char lead)
         return 2;
     return 1;
 }
-} // namespace
-
-namespace
-{
 // Characters the code page holds only as a look-alike, which is what they
 // read back as: no loss to a reader.
+constexpr std::array<std::pair<char32_t, char32_t>, 6> LookAlikes{
+    {{U'〜', U'～'}, {U'−', U'－'}, {U'‖', U'∥'}, {U'¢', U'￠'}, {U'£', U'￡'}, {U'¬', U'￢'}}};
+
 char32_t LookAlikeOf(char32_t c)
 {
-    switch (c) {
-    case U'〜':
-        return U'～';
-    case U'−':
-        return U'－';
-    case U'‖':
-        return U'∥';
-    case U'¢':
-        return U'￠';
-    case U'£':
-        return U'￡';
-    case U'¬':
-        return U'￢';
-    default:
-        return c;
-    }
+    for (const auto& [written, read] : LookAlikes)
+        if (c == written)
+            return read;
+    return c;
 }
 
 // Whether each character reads back as itself or its look-alike. The code
