@@ -1,3 +1,4 @@
+#include "app/renderbatch.h"
 #include "app/rendertool.h"
 #include "render/fontsetup.h"
 
@@ -43,6 +44,14 @@ int main(int argc, char* argv[])
         return 0;
     }
     QString error;
+    std::optional<QByteArray> batch;
+    if (!parsed.command->batchFile.isEmpty()) {
+        batch = ReadBatch(parsed.command->batchFile, error);
+        if (!batch) {
+            err << "quillo-render: " << error << "\n";
+            return 2;
+        }
+    }
     const std::optional<RenderInputs> inputs = ReadRenderInputs(*parsed.command, error);
     if (!inputs) {
         err << "quillo-render: " << error << "\n";
@@ -56,5 +65,7 @@ int main(int argc, char* argv[])
     QGuiApplication app(toolkitArgc, argv);
     qInstallMessageHandler(toolkitHandler);
     InstallFontSubstitutions();
+    if (batch)
+        return RunRenderBatch(*parsed.command, *inputs, ParseBatch(*batch), out, err);
     return RunRenderTool(*parsed.command, *inputs, out, err);
 }

@@ -31,7 +31,7 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
                                                       {"frame-color", ColorFrame}}};
 
 // The options that take a value, besides the colours.
-const QStringList ValueOptions{"text", "text-file", "style", "font", "size", "dpi", "o"};
+const QStringList ValueOptions{"text", "text-file", "style", "font", "size", "dpi", "o", "batch"};
 
 std::optional<ColorRef> ParseColor(const QString& text)
 {
@@ -40,25 +40,6 @@ std::optional<ColorRef> ParseColor(const QString& text)
         return std::nullopt;
     const uint rgb = text.mid(1).toUInt(nullptr, 16);
     return RgbColor(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8), static_cast<int>(rgb));
-}
-
-QString WithCrLf(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text.replace(u'\n', QStringLiteral("\r\n"));
-}
-
-// The export type that a file's extension asks for, or 0.
-int TypeOf(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"png")
-        return ExportPng;
-    if (suffix == u"jpg" || suffix == u"jpeg")
-        return ExportJpeg;
-    if (suffix == u"bmp")
-        return ExportBmp;
-    return 0;
 }
 
 ParsedArguments Fail(const QString& message)
@@ -86,6 +67,8 @@ QString LastValue(const QCommandLineParser& parser, const QString& name)
     return values.isEmpty() ? QString() : values.last();
 }
 
+} // namespace
+
 std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
                                     const char* what)
 {
@@ -103,12 +86,29 @@ std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& 
     }
     return bytes;
 }
-} // namespace
+
+QString WithCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+int ExportTypeOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"png")
+        return ExportPng;
+    if (suffix == u"jpg" || suffix == u"jpeg")
+        return ExportJpeg;
+    if (suffix == u"bmp")
+        return ExportBmp;
+    return 0;
+}
 
 QString RenderUsage()
 {
     return QStringLiteral(
-        "Usage: quillo-render [options] -o FILE\n"
+        "Usage: quillo-render [options] -o FILE | --batch FILE\n"
         "Renders one text image and writes it as PNG, JPEG or BMP, chosen by FILE's extension.\n"
         "\n"
         "  --text TEXT          the text; a newline in it is a line break\n"
@@ -122,11 +122,14 @@ QString RenderUsage()
         "#RRGGBB\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
         "  -o FILE              the image file to write\n"
+        "  --batch FILE         one image a line, OUTPUT<TAB>TEXT (in TEXT \\n is a line break,\n"
+        "                       \\t a tab, \\\\ a backslash); - reads standard input. Each\n"
+        "                       written image prints its file, a tab and its size.\n"
         "  --help               this text\n"
         "\n"
         "An option's value may begin with a dash: --text -1 is the text \"-1\".\n"
-        "Exit status: 0 written, 1 an input could not be read or the image not rendered\n"
-        "or written, 2 bad arguments.\n");
+        "Exit status: 0 written (every image of a batch), 1 an input could not be read or\n"
+        "an image not rendered or written, 2 bad arguments or an unreadable batch file.\n");
 }
 
 ParsedArguments ParseRenderArguments(const QStringList& arguments)
@@ -175,9 +178,19 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
                 QStringLiteral("--dpi takes a resolution from 1 to 10000, not \"%1\"").arg(value));
     }
     command.outputPath = LastValue(parser, QStringLiteral("o"));
+    command.batchFile = LastValue(parser, QStringLiteral("batch"));
+    if (!command.batchFile.isEmpty()) {
+        // Each line of the batch names its own file and text.
+        if (parser.isSet(QStringLiteral("o")))
+            return Fail(QStringLiteral("give -o or --batch, not both"));
+        if (command.text || !command.textFile.isEmpty())
+            return Fail(
+                QStringLiteral("a batch gives each image its text: no --text or --text-file"));
+        return {command, {}};
+    }
     if (command.outputPath.isEmpty())
-        return Fail(QStringLiteral("no output file given (-o FILE)"));
-    command.exportType = TypeOf(command.outputPath);
+        return Fail(QStringLiteral("no output file given (-o FILE or --batch FILE)"));
+    command.exportType = ExportTypeOf(command.outputPath);
     if (command.exportType == 0)
         return Fail(QStringLiteral("the output file must end in .png, .jpg, .jpeg or .bmp"));
     return {command, {}};
@@ -186,6 +199,7 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
 std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QString& error)
 {
     RenderInputs inputs;
+
     if (!command.styleFile.isEmpty()) {
         inputs.styleFile = ReadWhole(command.styleFile, MaxStyleFileBytes, error, "style file");
         if (!inputs.styleFile)

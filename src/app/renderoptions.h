@@ -21,6 +21,7 @@ struct RenderCommand {
     double dotsPerInch = 96.0;
     QString outputPath;
     int exportType = 0; // by the output file's extension
+    QString batchFile;  // --batch: one image a line; "-" is standard input
     bool showHelp = false;
 };
 
@@ -46,5 +47,16 @@ std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QStri
 // window chooses it), and the options over that.
 TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
                   const QString& defaultFont, const QStringList& families);
+
+// A file read whole, up to the limit; a larger one is refused. `what` names
+// it in the error ("style file").
+std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
+                                    const char* what);
+
+// The export type that a file's extension asks for, or 0.
+int ExportTypeOf(const QString& path);
+
+// A text's line breaks as CR LF, whichever it came with.
+QString WithCrLf(QString text);
 
 QString RenderUsage();

@@ -15,11 +15,14 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                const QByteArray& input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUILLO_RENDER_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {-1, {}, QStringLiteral("did not end normally")};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -224,4 +227,65 @@ TEST_F(RenderToolTest, ATextFilePastItsLimitIsRefusedNotReadInPart)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("16 MiB")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("a.png")));
+}
+
+namespace
+{
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// Each image of a batch is the very file a single run writes for its text.
+TEST_F(RenderToolTest, EachImageOfABatchIsTheFileASingleRunWrites)
+{
+    const QStringList style{"--size", "40", "--shadow", "--frame", "--vertical"};
+    const QByteArray batch = (Path("a.png") + "\t名前\\n番号 1\n" + "\n" + Path("b.jpg") +
+                              "\t表\\t裏\\\\\r\n" + Path("c.bmp") + "\tＢＭＰ\n")
+                                 .toUtf8();
+    const ToolRun run = RunTool(style + QStringList{"--batch", "-"},
+                                QProcessEnvironment::systemEnvironment(), batch);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    const QStringList reports = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(reports.size(), 3);
+    const QList<std::pair<QString, QString>> singles{
+        {"a.png", "名前\n番号 1"}, {"b.jpg", "表\t裏\\"}, {"c.bmp", "ＢＭＰ"}};
+    for (qsizetype i = 0; i < singles.size(); ++i) {
+        const auto& [name, text] = singles[i];
+        const QString single = Path("single-" + name);
+        const ToolRun alone = RunTool(style + QStringList{"--text", text, "-o", single});
+        ASSERT_EQ(alone.status, 0);
+        EXPECT_EQ(FileBytes(Path(name)), FileBytes(single)) << name.toStdString();
+        EXPECT_FALSE(FileBytes(single).isEmpty());
+        EXPECT_EQ(reports[i], Path(name) + u'\t' + alone.out.trimmed());
+    }
+}
+
+TEST_F(RenderToolTest, ABatchNamesTheLinesThatFailAndWritesTheRest)
+{
+    QFile batch(Path("batch.txt"));
+    ASSERT_TRUE(batch.open(QIODevice::WriteOnly));
+    batch.write((Path("ok1.png") + "\t一\n" + "no tab here\n" + Path("no/such/folder/x.png") +
+                 "\t二\n" + Path("huge.png") + "\t" + QString(60, u'W') + "\n" + Path("ok2.png") +
+                 "\t三\n")
+                    .toUtf8());
+    batch.close();
+    const ToolRun run = RunTool({"--size", "400", "--batch", Path("batch.txt")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(QFile::exists(Path("ok1.png")));
+    EXPECT_TRUE(QFile::exists(Path("ok2.png")));
+    EXPECT_EQ(run.out.count(u'\n'), 2);
+    for (const char* line : {"line 2: ", "line 3: ", "line 4: "})
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(line))) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(u'\n'), 3);
+}
+
+TEST_F(RenderToolTest, ABatchWithAnOutputFileOrWithoutItsFileIsABadArgument)
+{
+    EXPECT_EQ(RunTool({"--batch", "-", "-o", Path("a.png")}).status, 2);
+    EXPECT_EQ(RunTool({"--batch", Path("missing.txt")}).status, 2);
+    EXPECT_EQ(RunTool({"--batch", "-", "--text", "A"}).status, 2);
 }

@@ -1,0 +1,96 @@
+#include "app/renderbatch.h"
+
+#include "app/batchprogress.h"
+#include "app/rendertool.h"
+#include "render/composer.h"
+#include "render/fontsetup.h"
+
+#include <QFile>
+
+namespace
+{
+constexpr qint64 MaxBatchFileBytes = 256 * 1024 * 1024;
+
+QString Unescaped(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == u'\\' && (next == u'n' || next == u't' || next == u'\\')) {
+            plain += next == u'n' ? u'\n' : next == u't' ? u'\t' : u'\\';
+            ++i;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+} // namespace
+
+std::vector<BatchItem> ParseBatch(const QByteArray& bytes)
+{
+    std::vector<BatchItem> items;
+    const QString text = QString::fromUtf8(bytes);
+    int lineNumber = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        BatchItem item;
+        item.lineNumber = lineNumber;
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0) {
+            item.problem = QStringLiteral("no tab between the file and the text");
+        } else {
+            item.output = line.left(tab).toString();
+            item.text = WithCrLf(Unescaped(line.mid(tab + 1)));
+            if (ExportTypeOf(item.output) == 0)
+                item.problem = QStringLiteral("the file must end in .png, .jpg, .jpeg or .bmp");
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::optional<QByteArray> ReadBatch(const QString& batchFile, QString& error)
+{
+    if (batchFile != u"-")
+        return ReadWhole(batchFile, MaxBatchFileBytes, error, "batch file");
+    QFile standardInput;
+    if (!standardInput.open(stdin, QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the batch from standard input");
+        return std::nullopt;
+    }
+    return standardInput.readAll();
+}
+
+int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
+                   const std::vector<BatchItem>& items, QTextStream& out, QTextStream& err)
+{
+    TextStyle style =
+        StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies());
+    TextImageRenderer renderer(Resolution{command.dotsPerInch});
+    BatchProgress progress(static_cast<qsizetype>(items.size()), stderr);
+    int status = 0;
+    qsizetype done = 0;
+    for (const BatchItem& item : items) {
+        QString error = item.problem;
+        std::optional<QString> report;
+        if (error.isEmpty()) {
+            style.Text = item.text;
+            report = RenderAndWrite(renderer, style, item.output, ExportTypeOf(item.output), error);
+        }
+        if (report) {
+            out << item.output << '\t' << *report << '\n';
+        } else {
+            progress.MakeRoom();
+            err << "quillo-render: line " << item.lineNumber << ": " << error << Qt::endl;
+            status = 1;
+        }
+        progress.Done(++done);
+    }
+    return status;
+}
