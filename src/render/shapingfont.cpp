@@ -97,7 +97,7 @@ std::shared_ptr<const ShapingFont> ShapingFont::Drawing(char32_t c) const
     auto known = fallbackFor_.find(c);
     if (known == fallbackFor_.end())
         known = fallbackFor_.insert(c, Fallback(c));
-    return *known;
+    return *known ? *known : shared_from_this();
 }
 
 std::shared_ptr<const ShapingFont> ShapingFont::Fallback(char32_t c) const
@@ -109,7 +109,7 @@ std::shared_ptr<const ShapingFont> ShapingFont::Fallback(char32_t c) const
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.isEmpty() || runs.front().glyphIndexes().value(0) == 0)
-        return shared_from_this();
+        return nullptr;
     const QRawFont raw = runs.front().rawFont();
     const QString key = raw.familyName() + u'/' + raw.styleName() + u'/' +
                         QString::number(raw.pixelSize()) + u'/' + QString::number(raw.weight());

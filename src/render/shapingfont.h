@@ -47,6 +47,8 @@ public:
     std::shared_ptr<const ShapingFont> Drawing(char32_t c) const;
 
 private:
+    // The fallback font for a character, or null when it is this one: the
+    // font never holds itself, which would keep it alive for ever.
     std::shared_ptr<const ShapingFont> Fallback(char32_t c) const;
 
     QFont requested_;

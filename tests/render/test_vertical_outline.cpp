@@ -3,6 +3,7 @@
 #include "render/composite.h"
 #include "render/derived.h"
 #include "render/quarterturn.h"
+#include "render/shapingfont.h"
 #include "support/imageprobe.h"
 #include "support/missing.h"
 #include "support/rendertest.h"
@@ -491,4 +492,17 @@ TEST(Vertical, AFontWithoutJapaneseFallsBackPerCharacter)
     const Rendered direct = Render(style);
     EXPECT_LT(Mismatch(InkMask(fallingBack.image), InkMask(direct.image)), 0.03);
     EXPECT_FALSE(fallingBack.status.contains(TextImageRenderer::MissingGlyphsText()));
+}
+
+// A font asked for a character no font has draws it itself, and is freed
+// when its last user lets it go.
+TEST(Vertical, AFontThatDrawsItsOwnMissingCharacterIsStillFreed)
+{
+    auto font = std::make_shared<const ShapingFont>(QFont(QStringLiteral("DejaVu Sans")));
+    const char32_t unassigned = 0x10FFFD;
+    EXPECT_EQ(font->Drawing(unassigned), font);
+    EXPECT_NE(font->Drawing(U'縦'), nullptr);
+    const std::weak_ptr<const ShapingFont> watched = font;
+    font.reset();
+    EXPECT_TRUE(watched.expired());
 }
