@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -43,7 +44,12 @@ void Choose(Seen& seen, const QString& path, int type)
         seen.confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
         seen.folder = dialog.directory().absolutePath();
         dialog.selectNameFilter(dialog.nameFilters()[type - 1]);
-        dialog.selectFile(path);
+        // Typed into the name box, as a user does: selectFile() leaves the box
+        // alone once it has the focus, and the dialog would then only open
+        // the folder.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
         static_cast<QDialog&>(dialog).accept(); // the file dialog's own accept, as its Save button
     });
 }
@@ -54,16 +60,18 @@ TEST(QtDialogsSave, OffersTheTypesOpensOnTheOneGivenAndGivesBackThePathAndType)
     QTemporaryDir dir;
     QtDialogs dialogs;
     Seen seen;
-    Choose(seen, dir.filePath("card"), ExportPng);
+    // The fourth type shares its pattern with the third; the choice still
+    // tells them apart.
+    Choose(seen, dir.filePath("card"), ExportTransparentPng);
     const auto choice = dialogs.ChooseSaveFile(nullptr, ExportFilter, ExportJpeg);
     ASSERT_TRUE(choice.has_value());
-    EXPECT_EQ(seen.filters,
-              (QStringList{"BMPファイル (*.bmp)", "JPGファイル (*.jpg)", "PNGファイル (*.png)"}));
+    EXPECT_EQ(seen.filters, (QStringList{"BMPファイル (*.bmp)", "JPGファイル (*.jpg)",
+                                         "PNGファイル (*.png)", "透過PNG (*.png)"}));
     EXPECT_EQ(seen.selectedFilter, "JPGファイル (*.jpg)");
     // The program asks about overwriting itself, after the extension is added.
     EXPECT_FALSE(seen.confirmsOverwrite);
     EXPECT_EQ(choice->path, dir.filePath("card"));
-    EXPECT_EQ(choice->typeIndex, ExportPng);
+    EXPECT_EQ(choice->typeIndex, 4);
 }
 
 TEST(QtDialogsSave, OpensWhereTheUserLastChoseToSave)
