@@ -66,6 +66,7 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(toolkitHandler);
     InstallFontSubstitutions();
     if (batch)
-        return RunRenderBatch(*parsed.command, *inputs, ParseBatch(*batch), out, err);
+        return RunRenderBatch(*parsed.command, *inputs,
+                              ParseBatch(*batch, parsed.command->transparent), out, err);
     return RunRenderTool(*parsed.command, *inputs, out, err);
 }

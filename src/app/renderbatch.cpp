@@ -28,7 +28,7 @@ QString Unescaped(QStringView text)
 }
 } // namespace
 
-std::vector<BatchItem> ParseBatch(const QByteArray& bytes)
+std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent)
 {
     std::vector<BatchItem> items;
     const QString text = QString::fromUtf8(bytes);
@@ -47,8 +47,7 @@ std::vector<BatchItem> ParseBatch(const QByteArray& bytes)
         } else {
             item.output = line.left(tab).toString();
             item.text = WithCrLf(Unescaped(line.mid(tab + 1)));
-            if (ExportTypeOf(item.output) == 0)
-                item.problem = QStringLiteral("the file must end in .png, .jpg, .jpeg or .bmp");
+            item.exportType = OutputTypeOf(item.output, transparent, item.problem);
         }
         items.push_back(std::move(item));
     }
@@ -81,7 +80,7 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
         std::optional<QString> report;
         if (error.isEmpty()) {
             style.Text = item.text;
-            report = RenderAndWrite(renderer, style, item.output, ExportTypeOf(item.output), error);
+            report = RenderAndWrite(renderer, style, item.output, item.exportType, error);
         }
         if (report) {
             out << item.output << '\t' << *report << '\n';

@@ -10,12 +10,14 @@
 struct BatchItem {
     int lineNumber = 0;
     QString output;
-    QString text;    // its line breaks as CR LF
+    QString text; // its line breaks as CR LF
+    int exportType = 0;
     QString problem; // why the line names no image, or empty
 };
 
-// The lines that are not empty, in order; a line without a tab carries a problem.
-std::vector<BatchItem> ParseBatch(const QByteArray& bytes);
+// The lines that are not empty, in order; a line without a tab, or whose file
+// cannot be written as asked (a JPEG when transparent), carries a problem.
+std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent);
 
 // The batch file's bytes, or standard input's for "-".
 std::optional<QByteArray> ReadBatch(const QString& batchFile, QString& error);

@@ -52,6 +52,7 @@ void DeclareOptions(QCommandLineParser& parser)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
+    parser.addOption(QCommandLineOption(QStringLiteral("transparent")));
     for (const auto& toggle : ToggleFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(toggle.name)));
     for (const auto& color : ColorFlags)
@@ -93,23 +94,33 @@ QString WithCrLf(QString text)
     return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
-int ExportTypeOf(const QString& path)
+int OutputTypeOf(const QString& path, bool transparent, QString& problem)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"png")
-        return ExportPng;
-    if (suffix == u"jpg" || suffix == u"jpeg")
-        return ExportJpeg;
-    if (suffix == u"bmp")
-        return ExportBmp;
-    return 0;
+    const int type = suffix == u"png"                        ? ExportPng
+                     : suffix == u"jpg" || suffix == u"jpeg" ? ExportJpeg
+                     : suffix == u"bmp"                      ? ExportBmp
+                                                             : 0;
+    if (type == 0) {
+        problem = QStringLiteral("the file must end in .png, .jpg, .jpeg or .bmp");
+        return 0;
+    }
+    if (!transparent)
+        return type;
+    if (type != ExportPng) {
+        problem = QStringLiteral(
+            "--transparent writes PNG only: JPEG and BMP files hold no transparency");
+        return 0;
+    }
+    return ExportTransparentPng;
 }
 
 QString RenderUsage()
 {
     return QStringLiteral(
         "Usage: quillo-render [options] -o FILE | --batch FILE\n"
-        "Renders one text image and writes it as PNG, JPEG or BMP, chosen by FILE's extension.\n"
+        "Renders text images and writes each as PNG, JPEG or BMP, chosen by its file's "
+        "extension.\n"
         "\n"
         "  --text TEXT          the text; a newline in it is a line break\n"
         "  --text-file FILE     the text, read from a UTF-8 file (up to 16 MiB)\n"
@@ -120,6 +131,7 @@ QString RenderUsage()
         "                       the style toggles\n"
         "  --text-color, --background-color, --shadow-color, --outline-color, --frame-color "
         "#RRGGBB\n"
+        "  --transparent        a PNG with a transparent background; the frame stays opaque\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
         "  -o FILE              the image file to write\n"
         "  --batch FILE         one image a line, OUTPUT<TAB>TEXT (in TEXT \\n is a line break,\n"
@@ -149,6 +161,7 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     }
     for (const auto& toggle : ToggleFlags)
         command.toggles[toggle.index] = parser.isSet(QString::fromLatin1(toggle.name));
+    command.transparent = parser.isSet(QStringLiteral("transparent"));
     for (const auto& color : ColorFlags) {
         const QString name = QString::fromLatin1(color.name);
         if (!parser.isSet(name))
@@ -190,9 +203,10 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     }
     if (command.outputPath.isEmpty())
         return Fail(QStringLiteral("no output file given (-o FILE or --batch FILE)"));
-    command.exportType = ExportTypeOf(command.outputPath);
+    QString problem;
+    command.exportType = OutputTypeOf(command.outputPath, command.transparent, problem);
     if (command.exportType == 0)
-        return Fail(QStringLiteral("the output file must end in .png, .jpg, .jpeg or .bmp"));
+        return Fail(problem);
     return {command, {}};
 }
 

@@ -20,8 +20,9 @@ struct RenderCommand {
     std::array<std::optional<ColorRef>, 5> colors;
     double dotsPerInch = 96.0;
     QString outputPath;
-    int exportType = 0; // by the output file's extension
-    QString batchFile;  // --batch: one image a line; "-" is standard input
+    bool transparent = false; // --transparent: PNG with a transparent background
+    int exportType = 0;       // by the output file's extension
+    QString batchFile;        // --batch: one image a line; "-" is standard input
     bool showHelp = false;
 };
 
@@ -53,8 +54,10 @@ TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
 std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
                                     const char* what);
 
-// The export type that a file's extension asks for, or 0.
-int ExportTypeOf(const QString& path);
+// The export type that a file's extension asks for (.png, .jpg, .jpeg or
+// .bmp in any case), the transparent PNG when transparent is set; or 0 with
+// the reason in problem.
+int OutputTypeOf(const QString& path, bool transparent, QString& problem);
 
 // A text's line breaks as CR LF, whichever it came with.
 QString WithCrLf(QString text);

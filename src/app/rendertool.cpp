@@ -11,7 +11,8 @@ std::optional<QString> RenderAndWrite(TextImageRenderer& renderer, const TextSty
         error = TextImageRenderer::TooLargeText();
         return std::nullopt;
     }
-    const QImage& image = renderer.Picture1.Image();
+    const QImage image =
+        type == ExportTransparentPng ? renderer.TransparentPicture() : renderer.Picture1.Image();
     if (WriteExportFile(image, path, type) > 0) {
         error = QStringLiteral("cannot write \"%1\"").arg(path);
         return std::nullopt;

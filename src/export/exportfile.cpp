@@ -16,8 +16,8 @@ struct TypeExtension {
 const TypeExtension* ExtensionOf(int type)
 {
     static constexpr TypeExtension extensions[] = {
-        {".bmp", ".BMP"}, {".jpg", ".JPG"}, {".png", ".PNG"}};
-    return type >= ExportBmp && type <= ExportPng ? &extensions[type - 1] : nullptr;
+        {".bmp", ".BMP"}, {".jpg", ".JPG"}, {".png", ".PNG"}, {".png", ".PNG"}};
+    return type >= ExportBmp && type <= ExportTransparentPng ? &extensions[type - 1] : nullptr;
 }
 } // namespace
 
@@ -43,6 +43,8 @@ int WriteExportFile(const QImage& picture, const QString& path, int type)
                             0);
     case ExportPng:
         return DCSavetoPNG(picture, picture.width(), picture.height(), narrowPath.constData(), 0);
+    case ExportTransparentPng:
+        return SaveTransparentPng(picture, path);
     default:
         return 0;
     }

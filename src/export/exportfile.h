@@ -5,10 +5,12 @@
 class QImage;
 
 // The file types of the export, numbered as the save dialog's type list.
-enum ExportType : int { ExportBmp = 1, ExportJpeg = 2, ExportPng = 3 };
+// A transparent PNG is written from the picture with a transparent background
+// (TextImageRenderer::TransparentPicture), keeping its alpha.
+enum ExportType : int { ExportBmp = 1, ExportJpeg = 2, ExportPng = 3, ExportTransparentPng = 4 };
 
 inline const QString ExportFilter =
-    QStringLiteral("BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png");
+    QStringLiteral("BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png|透過PNG|*.png");
 
 // Completes the extension of the chosen type: only its lower- and upper-case
 // forms count as present (".jpg" and ".JPG", not ".Jpg" or ".jpeg"). Any

@@ -52,9 +52,77 @@ private:
     std::vector<unsigned char> row_;
 };
 
+// The rows of a premultiplied picture as 8-bit RGBA with straight alpha, the
+// form PNG keeps, made one at a time.
+class RgbaRows
+{
+public:
+    explicit RgbaRows(const QImage& picture)
+        : pixels_(picture.format() == QImage::Format_ARGB32_Premultiplied
+                      ? picture
+                      : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+          row_(static_cast<std::size_t>(picture.width()) * 4)
+    {
+    }
+
+    unsigned char* Row(int y)
+    {
+        const auto* from = reinterpret_cast<const QRgb*>(pixels_.constScanLine(y));
+        for (std::size_t x = 0; x < row_.size() / 4; ++x) {
+            const QRgb straight = qUnpremultiply(from[x]);
+            row_[4 * x] = static_cast<unsigned char>(qRed(straight));
+            row_[4 * x + 1] = static_cast<unsigned char>(qGreen(straight));
+            row_[4 * x + 2] = static_cast<unsigned char>(qBlue(straight));
+            row_[4 * x + 3] = static_cast<unsigned char>(qAlpha(straight));
+        }
+        return row_.data();
+    }
+
+private:
+    const QImage pixels_;
+    std::vector<unsigned char> row_;
+};
+
 int Finish(const QString& path, const QByteArray& bytes)
 {
     return WriteFileAtomically(path, bytes).isEmpty() ? Success : Failure;
+}
+
+// Lossless, tuned for text images; the rows come one at a time from rows.
+template <typename Rows>
+int WritePng(Rows& rows, int width, int height, int colorType, const QString& path)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return Failure;
+    }
+    QByteArray bytes;
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        },
+        nullptr);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return Failure;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Text images are long runs of one colour: the Up filter with a light
+    // deflate level writes them fast and small.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rows.Row(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return Finish(path, bytes);
 }
 
 // libjpeg's fatal errors must not return: they jump back to the writer,
@@ -121,35 +189,13 @@ int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, 
     if (!FitsPicture(picture, width, height) || !path)
         return Failure;
     RgbRows rows(picture, width);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    return WritePng(rows, width, height, PNG_COLOR_TYPE_RGB, QFile::decodeName(path));
+}
+
+int SaveTransparentPng(const QImage& picture, const QString& path)
+{
+    if (picture.isNull())
         return Failure;
-    }
-    QByteArray bytes;
-    png_set_write_fn(
-        png, &bytes,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-        },
-        nullptr);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return Failure;
-    }
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // Text images are long runs of one colour: the Up filter with a light
-    // deflate level writes them fast and small.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rows.Row(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return Finish(QFile::decodeName(path), bytes);
+    RgbaRows rows(picture);
+    return WritePng(rows, picture.width(), picture.height(), PNG_COLOR_TYPE_RGB_ALPHA, path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QImage;
+class QString;
 
 // The JPEG and PNG writers, each taking the picture (its kept drawing stands
 // for the device context), its width and height in pixels, the path as a
@@ -18,3 +19,7 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
 // Lossless, tuned for text images: fast to write, small files. The last
 // value is reserved and 0.
 int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved);
+
+// A premultiplied ARGB32 picture as an 8-bit RGBA PNG, its alpha kept, at the
+// path given. Status as above.
+int SaveTransparentPng(const QImage& picture, const QString& path);

@@ -1,5 +1,6 @@
 #include "composer.h"
 
+#include "composite.h"
 #include "derived.h"
 #include "glyphcoverage.h"
 #include "imagelimits.h"
@@ -140,10 +141,25 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
         style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame();
     const ColorRef outline = style.Colors[ColorOutline];
     const bool rim = style.IsOn(ToggleOutline) && outline != back;
-    Picture1.Compose(PictureOri, style.Colors[ColorFrame], frame ? FrameCount(lineHeight_) + 1 : 0,
-                     rim ? &Silhouette(style) : nullptr, outline);
+    composition_ = {style.Colors[ColorFrame], frame ? FrameCount(lineHeight_) + 1 : 0,
+                    rim ? &Silhouette(style) : nullptr, outline};
+    Picture1.Compose(PictureOri, composition_.frameColor, composition_.frameBand,
+                     composition_.silhouette, composition_.rimColor);
     CheckGlyphs(style);
     return RenderOutcome::Rendered;
+}
+
+QImage TextImageRenderer::TransparentPicture() const
+{
+    QImage picture(Picture1.InnerSizePx(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    const Backdrop backdrop{qRgba(0, 0, 0, 0), ToOpaqueRgb(composition_.frameColor),
+                            composition_.frameBand};
+    ComposePicture(picture, backdrop,
+                   composition_.silhouette ? &composition_.silhouette->Image() : nullptr,
+                   ToOpaqueRgb(composition_.rimColor), PictureOri.Image());
+    return picture;
 }
 
 const DrawingSurface& TextImageRenderer::Silhouette(const TextStyle& style)

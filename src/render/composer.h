@@ -22,6 +22,13 @@ public:
 
     RenderOutcome RenderTextImage(const TextStyle& style);
 
+    // The last rendered picture again with a transparent background, as
+    // premultiplied ARGB32: each pixel's alpha is the coverage of what lies
+    // there and its colour that layer's own, so laid over the background
+    // colour it gives Picture1 back. The frame stays opaque; text or shadow
+    // in the background colour leaves it transparent.
+    QImage TransparentPicture() const;
+
     // The size of the main layer as the status line shows it: "8.0 x 3.5 mm",
     // and a warning when the last render's text had characters no installed
     // font can draw.
@@ -73,6 +80,15 @@ private:
                             ColorRef shadowColor, QSizeF shadowSizeMm, double dx, double dy);
     void CheckGlyphs(const TextStyle& style);
 
+    // What the last render laid over its background, kept so that the
+    // transparent picture is composed from the very same layers.
+    struct Composition {
+        ColorRef frameColor = 0;
+        int frameBand = 0;
+        const DrawingSurface* silhouette = nullptr;
+        ColorRef rimColor = 0;
+    };
+    Composition composition_;
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;
     QString checkedText_; // what missingGlyphs_ was found for

@@ -6,12 +6,12 @@ class QImage;
 
 // What the picture holds beneath the outline's rim and the text.
 struct Backdrop {
-    QRgb background;   // opaque
+    QRgb background;   // opaque, or transparent (0) for a picture that keeps its alpha
     QRgb frame;        // opaque
     int frameBand = 0; // the frame's width along every edge; 0 for no frame
 };
 
-// Makes every pixel of the opaque target (premultiplied ARGB32) in one pass,
+// Makes every pixel of the target (premultiplied ARGB32) in one pass,
 // from the bottom up: the backdrop; the rim round the silhouette's drawing in
 // the (opaque) rim colour, when a silhouette is given (see OutlineRim); and the layer
 // (premultiplied, from the top-left corner) laid over it all as QPainter's

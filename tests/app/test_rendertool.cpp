@@ -1,10 +1,18 @@
 // quillo-render run as users run it: the built program, as a process.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -123,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"--text-color", "#12345", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--dpi", "0", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text", "A", "-o", "TMP/a.gif"}, 2},
+                      BadArguments{{"--transparent", "--text", "A", "-o", "TMP/a.jpg"}, 2},
+                      BadArguments{{"--transparent", "--text", "A", "-o", "TMP/a.bmp"}, 2},
                       BadArguments{{"--text-file", "TMP/missing.txt", "-o", "TMP/a.png"}, 1},
                       BadArguments{{"--style", "TMP/missing", "-o", "TMP/a.png"}, 1},
                       BadArguments{{"--style", "TMP", "-o", "TMP/a.png"}, 1},
@@ -288,4 +298,125 @@ TEST_F(RenderToolTest, ABatchWithAnOutputFileOrWithoutItsFileIsABadArgument)
     EXPECT_EQ(RunTool({"--batch", "-", "-o", Path("a.png")}).status, 2);
     EXPECT_EQ(RunTool({"--batch", Path("missing.txt")}).status, 2);
     EXPECT_EQ(RunTool({"--batch", "-", "--text", "A"}).status, 2);
+}
+
+TEST_F(RenderToolTest, TransparentWritesAnRgbaPngThatOverTheBackgroundIsTheOpaqueImage)
+{
+    const QStringList style{"--text",  "透過\nLabel", "--outline",          "--shadow",
+                            "--frame", "--vertical",  "--background-color", "#FAF0C8"};
+    ASSERT_EQ(RunTool(style + QStringList{"-o", Path("opaque.png")}).status, 0);
+    const ToolRun run = RunTool(style + QStringList{"--transparent", "-o", Path("clear.png")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QImageReader reader(Path("clear.png"));
+    const QImage clear = reader.read();
+    ASSERT_TRUE(clear.hasAlphaChannel());
+    const QImage opaque = QImage(Path("opaque.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(clear.size(), opaque.size());
+    QImage over(clear.size(), QImage::Format_RGB32);
+    over.fill(QColor(0xFA, 0xF0, 0xC8));
+    QPainter(&over).drawImage(0, 0, clear);
+    int worst = 0;
+    int transparent = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x) {
+            transparent += qAlpha(clear.pixel(x, y)) == 0 ? 1 : 0;
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((over.pixel(x, y) >> shift) & 0xff) -
+                                                 int((opaque.pixel(x, y) >> shift) & 0xff)));
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(transparent, clear.width() * clear.height() / 5);
+
+    // In a batch, the same file; a JPEG line cannot be transparent.
+    const QByteArray batch =
+        (Path("batch.png") + "\t透過\\nLabel\n" + Path("batch.jpg") + "\tx\n").toUtf8();
+    const ToolRun inBatch = RunTool(style.mid(2) + QStringList{"--transparent", "--batch", "-"},
+                                    QProcessEnvironment::systemEnvironment(), batch);
+    EXPECT_EQ(inBatch.status, 1);
+    EXPECT_TRUE(inBatch.err.startsWith("quillo-render: line 2: --transparent"))
+        << inBatch.err.toStdString();
+    EXPECT_EQ(FileBytes(Path("batch.png")), FileBytes(Path("clear.png")));
+    EXPECT_FALSE(QFile::exists(Path("batch.jpg")));
+}
+
+namespace
+{
+struct TerminalRun {
+    int status = -1;
+    QByteArray terminal; // what stderr wrote on the terminal
+    qint64 elapsedMs = 0;
+};
+
+// Runs the program with stderr on a terminal and stdout to /dev/null,
+// reading the terminal's other end until the program has closed it.
+TerminalRun RunWithStderrOnATerminal(const QStringList& arguments)
+{
+    TerminalRun run;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return run;
+    std::vector<QByteArray> words{QByteArray(QUILLO_RENDER_PATH)};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got > 0)
+                run.terminal.append(buffer, got);
+            else if (got == 0 || errno != EINTR)
+                break; // EIO once the program has closed its end
+        }
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        run.elapsedMs = clock.elapsed();
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    ::close(master);
+    return run;
+}
+} // namespace
+
+TEST_F(RenderToolTest, OnATerminalABatchShowsItsProgressInPlace)
+{
+    constexpr int Labels = 400;
+    QFile batch(Path("batch.txt"));
+    ASSERT_TRUE(batch.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= Labels; ++i)
+        batch.write((Path(QStringLiteral("%1.png").arg(i)) + QStringLiteral("\t名札 %1\n").arg(i))
+                        .toUtf8());
+    batch.close();
+    const TerminalRun run = RunWithStderrOnATerminal({"--batch", Path("batch.txt")});
+    ASSERT_EQ(run.status, 0) << run.terminal.toStdString();
+    // Each drawing returns to the line's start and clears what was left.
+    const QList<QByteArray> drawings = run.terminal.split('\r');
+    QList<QByteArray> bars;
+    for (const QByteArray& drawing : drawings)
+        if (!drawing.trimmed().isEmpty())
+            bars << drawing;
+    ASSERT_FALSE(bars.isEmpty());
+    const QByteArray last = bars.last().trimmed();
+    EXPECT_TRUE(last.startsWith("400/400 [" + QByteArray(30, '#') + "] ")) << last.toStdString();
+    EXPECT_TRUE(last.contains(" images/s, 0 s left")) << last.toStdString();
+    for (const QByteArray& bar : bars)
+        EXPECT_TRUE(bar.endsWith("\033[K")) << bar.toStdString();
+    // At most ten drawings a second, and the last.
+    EXPECT_LE(bars.size(), run.elapsedMs / 100 + 2) << run.elapsedMs;
 }

@@ -69,7 +69,31 @@ INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest,
                                            ExtensionCase{"card.png", ExportBmp, "card.png.bmp"},
                                            ExtensionCase{"card.BMP", ExportBmp, "card.BMP"},
                                            ExtensionCase{"card", ExportPng, "card.png"},
-                                           ExtensionCase{"card", 4, "card"}));
+                                           ExtensionCase{"card", ExportTransparentPng, "card.png"},
+                                           ExtensionCase{"card.PNG", ExportTransparentPng,
+                                                         "card.PNG"},
+                                           ExtensionCase{"card", 5, "card"}));
+
+TEST(ExportWriters, ATransparentPngKeepsEveryPixelsAlphaAndColour)
+{
+    // Every alpha with colours that survive premultiplying (a transparent
+    // pixel has no colour), and a transparent row.
+    QImage picture(256, 3, QImage::Format_ARGB32);
+    for (int x = 0; x < 256; ++x) {
+        picture.setPixel(x, 0, x == 0 ? 0 : qRgba(255, 0, 0, x));
+        picture.setPixel(x, 1, qRgba(x, 255 - x, 128, 255));
+        picture.setPixel(x, 2, qRgba(0, 0, 0, 0));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clear.png"));
+    ASSERT_LE(WriteExportFile(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path,
+                              ExportTransparentPng),
+              0);
+    QImageReader reader(path);
+    const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.size(), picture.size());
+    EXPECT_EQ(decoded, picture);
+}
 
 TEST(ExportWriters, BmpAndPngDecodeToTheExactPixels)
 {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,7 +67,7 @@ TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
     const QString base = temporary.dir.filePath("card");
     ExportAs(base, ExportPng);
     EXPECT_EQ(dialogs.saveDialogFilters,
-              QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png"});
+              QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png|透過PNG|*.png"});
     EXPECT_EQ(Decoded(base + ".png"), Picture());
     EXPECT_FALSE(QFile::exists(base));
 
@@ -76,6 +77,40 @@ TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
     EXPECT_EQ(dialogs.saveDialogTypes, (std::vector<int>{1, 3}));
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_TRUE(dialogs.failures.isEmpty());
+}
+
+TEST_F(ToolbarTest, TheFourthTypeWritesAPngWithATransparentBackground)
+{
+    form.Check2[ToggleFrame]->SetValue(1);
+    const QString base = temporary.dir.filePath("label");
+    ExportAs(base, 4);
+    ASSERT_TRUE(dialogs.failures.isEmpty());
+    QImageReader reader(base + ".png");
+    EXPECT_EQ(reader.format(), "png");
+    const QImage decoded = reader.read();
+    ASSERT_TRUE(decoded.hasAlphaChannel());
+    // The red frame is opaque; where the window shows its white background,
+    // the file is transparent.
+    EXPECT_EQ(decoded.pixel(0, 0), qRgba(255, 0, 0, 255));
+    const QImage shown = Picture();
+    QImage over(decoded.size(), QImage::Format_RGB32);
+    over.fill(Qt::white);
+    QPainter(&over).drawImage(0, 0, decoded);
+    int worst = 0;
+    int transparent = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x) {
+            if (shown.pixel(x, y) == qRgb(255, 255, 255)) {
+                EXPECT_EQ(qAlpha(decoded.pixel(x, y)), 0) << x << "," << y;
+                ++transparent;
+            }
+            // Laid over the background colour, it is the picture the window shows.
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((over.pixel(x, y) >> shift) & 0xff) -
+                                                 int((shown.pixel(x, y) >> shift) & 0xff)));
+        }
+    EXPECT_GT(transparent, decoded.width() * decoded.height() / 4);
+    EXPECT_LE(worst, 2);
 }
 
 TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
