@@ -4,12 +4,8 @@
 #   bench/compare_batch.sh [LABELS]   (needs pango1.0-tools; run after a build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v pango-view >/dev/null ||
-    apt-get install -y -qq --no-install-recommends pango1.0-tools >/dev/null
 labels=${1:-1000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
+source bench/whole-process.sh
 
 names=(山田 佐藤 鈴木 高橋 田中 伊藤 渡辺 中村 小林 加藤)
 label() { printf '%s 様\n番号 %04d' "${names[$1 % 10]}" "$1"; }

@@ -4,15 +4,11 @@
 #   bench/compare_pango.sh [RUNS]     (needs pango1.0-tools; run after a build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v pango-view >/dev/null ||
-    apt-get install -y -qq --no-install-recommends pango1.0-tools >/dev/null
 runs=${1:-11}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source bench/whole-process.sh
 line="縦書きの文字画像を作る、とても速いプログラム"
 text=$(for _ in $(seq 20); do printf '%s\n' "${line:0:18}"; done)
 printf '%s' "$text" >"$work/text.txt"
-export QT_QPA_PLATFORM=offscreen
 
 seconds() { # command...: wall time of one run
     local start end

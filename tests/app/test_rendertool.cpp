@@ -1,9 +1,10 @@
 // quillo-render run as users run it: the built program, as a process.
+#include "support/imageprobe.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -312,19 +313,11 @@ TEST_F(RenderToolTest, TransparentWritesAnRgbaPngThatOverTheBackgroundIsTheOpaqu
     ASSERT_TRUE(clear.hasAlphaChannel());
     const QImage opaque = QImage(Path("opaque.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(clear.size(), opaque.size());
-    QImage over(clear.size(), QImage::Format_RGB32);
-    over.fill(QColor(0xFA, 0xF0, 0xC8));
-    QPainter(&over).drawImage(0, 0, clear);
-    int worst = 0;
     int transparent = 0;
-    for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) {
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x)
             transparent += qAlpha(clear.pixel(x, y)) == 0 ? 1 : 0;
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((over.pixel(x, y) >> shift) & 0xff) -
-                                                 int((opaque.pixel(x, y) >> shift) & 0xff)));
-        }
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(LargestChannelDifference(LaidOver(clear, QColor(0xFA, 0xF0, 0xC8)), opaque), 1);
     EXPECT_GT(transparent, clear.width() * clear.height() / 5);
 
     // In a batch, the same file; a JPEG line cannot be transparent.

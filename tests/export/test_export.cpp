@@ -1,5 +1,6 @@
 #include "export/exportfile.h"
 #include "export/imagecodecs.h"
+#include "support/imageprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,18 +32,6 @@ QImage Decoded(const QString& path)
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
-int LargestChannelDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
 } // namespace
 
 struct ExtensionCase {

@@ -1,10 +1,9 @@
 // The picture with a transparent background, against the opaque picture of
 // the same settings and against QPainter laying it over the background.
 #include "render/composer.h"
+#include "support/imageprobe.h"
 #include "support/rendertest.h"
 
-#include <QPainter>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -36,25 +35,6 @@ Pictures RenderBoth(const TextStyle& style)
             renderer.TransparentPicture()};
 }
 
-// The transparent picture laid over a colour by QPainter.
-QImage Over(const QImage& transparent, ColorRef background)
-{
-    QImage laid(transparent.size(), QImage::Format_RGB32);
-    laid.fill(ToQColor(background));
-    QPainter(&laid).drawImage(0, 0, transparent);
-    return laid;
-}
-
-int WorstChannelDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((a.pixel(x, y) >> shift) & 0xff) -
-                                                 int((b.pixel(x, y) >> shift) & 0xff)));
-    return worst;
-}
 } // namespace
 
 TEST(TransparentPicture, OverTheBackgroundItIsTheOpaquePicture)
@@ -62,7 +42,9 @@ TEST(TransparentPicture, OverTheBackgroundItIsTheOpaquePicture)
     for (const bool vertical : {false, true}) {
         const Pictures pictures = RenderBoth(EveryLayer(vertical));
         ASSERT_EQ(pictures.transparent.size(), pictures.opaque.size()) << vertical;
-        EXPECT_LE(WorstChannelDifference(Over(pictures.transparent, Paper), pictures.opaque), 1)
+        EXPECT_LE(LargestChannelDifference(LaidOver(pictures.transparent, ToQColor(Paper)),
+                                           pictures.opaque),
+                  1)
             << vertical;
         // Every pixel the opaque picture shows in the background colour is
         // transparent; the frame is opaque in its colour.

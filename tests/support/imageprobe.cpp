@@ -1,5 +1,9 @@
 #include "support/imageprobe.h"
 
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
 QRect BoundingBox(const QImage& image, const PixelTest& test)
 {
     QRect box;
@@ -27,4 +31,25 @@ bool IsColor(QRgb pixel, int red, int green, int blue)
 int Darkness(QRgb pixel)
 {
     return 255 - qGray(pixel);
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+QImage LaidOver(const QImage& image, QColor background)
+{
+    QImage laid(image.size(), QImage::Format_RGB32);
+    laid.fill(background);
+    QPainter(&laid).drawImage(0, 0, image);
+    return laid;
 }

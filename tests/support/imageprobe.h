@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <functional>
@@ -13,3 +14,8 @@ int CountPixels(const QImage& image, const PixelTest& test);
 bool IsColor(QRgb pixel, int red, int green, int blue);
 // 0 for white, 255 for black.
 int Darkness(QRgb pixel);
+// The largest difference of a red, green or blue value between two images of
+// the same size.
+int LargestChannelDifference(const QImage& a, const QImage& b);
+// An image with alpha laid over a colour by QPainter, as an opaque image.
+QImage LaidOver(const QImage& image, QColor background);

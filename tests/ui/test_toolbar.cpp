@@ -1,13 +1,13 @@
 #include "app/qtdesktop.h"
 #include "export/exportfile.h"
 #include "support/form1fixture.h"
+#include "support/imageprobe.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,24 +93,16 @@ TEST_F(ToolbarTest, TheFourthTypeWritesAPngWithATransparentBackground)
     // the file is transparent.
     EXPECT_EQ(decoded.pixel(0, 0), qRgba(255, 0, 0, 255));
     const QImage shown = Picture();
-    QImage over(decoded.size(), QImage::Format_RGB32);
-    over.fill(Qt::white);
-    QPainter(&over).drawImage(0, 0, decoded);
-    int worst = 0;
     int transparent = 0;
-    for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) {
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
             if (shown.pixel(x, y) == qRgb(255, 255, 255)) {
                 EXPECT_EQ(qAlpha(decoded.pixel(x, y)), 0) << x << "," << y;
                 ++transparent;
             }
-            // Laid over the background colour, it is the picture the window shows.
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((over.pixel(x, y) >> shift) & 0xff) -
-                                                 int((shown.pixel(x, y) >> shift) & 0xff)));
-        }
     EXPECT_GT(transparent, decoded.width() * decoded.height() / 4);
-    EXPECT_LE(worst, 2);
+    // Laid over the background colour, it is the picture the window shows.
+    EXPECT_LE(LargestChannelDifference(LaidOver(decoded, Qt::white), shown), 2);
 }
 
 TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
