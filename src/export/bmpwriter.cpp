@@ -20,7 +20,7 @@ void Put32(QByteArray& out, quint32 value)
 }
 } // namespace
 
-QString SaveBmp(const QImage& picture, const QString& path)
+QByteArray BmpBytes(const QImage& picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     const quint32 width = static_cast<quint32>(rgb.width());
@@ -59,5 +59,10 @@ QString SaveBmp(const QImage& picture, const QString& path)
         std::fill(cell, out + rowBytes, '\0');
         out += rowBytes;
     }
-    return WriteFileAtomically(path, bmp);
+    return bmp;
+}
+
+QString SaveBmp(const QImage& picture, const QString& path)
+{
+    return WriteFileAtomically(path, BmpBytes(picture));
 }

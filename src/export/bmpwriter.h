@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QImage;
@@ -8,3 +9,5 @@ class QImage;
 // bytes, the layout every decoder reads. Written through a temporary file, so
 // a failure leaves no partial file. Returns what went wrong, or an empty string.
 QString SaveBmp(const QImage& picture, const QString& path);
+// The bytes of that file.
+QByteArray BmpBytes(const QImage& picture);

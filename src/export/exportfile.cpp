@@ -2,8 +2,8 @@
 
 #include "export/bmpwriter.h"
 #include "export/imagecodecs.h"
+#include "stylefile/atomicfile.h"
 
-#include <QFile>
 #include <QImage>
 
 namespace
@@ -32,22 +32,28 @@ QString WithTypeExtension(const QString& path, int type)
     return path + QLatin1String(extension->lower);
 }
 
-int WriteExportFile(const QImage& picture, const QString& path, int type)
+std::optional<QByteArray> ExportFileBytes(const QImage& picture, int type)
 {
-    const QByteArray narrowPath = QFile::encodeName(path);
     switch (type) {
     case ExportBmp:
-        return SaveBmp(picture, path).isEmpty() ? 0 : 1;
+        return BmpBytes(picture);
     case ExportJpeg:
-        return DCSavetoJPEG(picture, picture.width(), picture.height(), narrowPath.constData(), 100,
-                            0);
+        return JpegBytes(picture, picture.width(), picture.height(), 100);
     case ExportPng:
-        return DCSavetoPNG(picture, picture.width(), picture.height(), narrowPath.constData(), 0);
+        return PngBytes(picture, picture.width(), picture.height());
     case ExportTransparentPng:
-        return SaveTransparentPng(picture, path);
+        return TransparentPngBytes(picture);
     default:
-        return 0;
+        return std::nullopt;
     }
+}
+
+int WriteExportFile(const QImage& picture, const QString& path, int type)
+{
+    if (!ExtensionOf(type))
+        return 0;
+    const std::optional<QByteArray> bytes = ExportFileBytes(picture, type);
+    return bytes && WriteFileAtomically(path, *bytes).isEmpty() ? 0 : 1;
 }
 
 QString ExportFailureTitle(int type)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 class QImage;
 
@@ -20,6 +22,9 @@ QString WithTypeExtension(const QString& path, int type);
 // Writes the whole picture as the type asks. Status as the imaging library
 // gives it: 0 or below is success, above 0 a failure.
 int WriteExportFile(const QImage& picture, const QString& path, int type);
+// The bytes of the file that type writes, or nothing for an unknown type or a
+// picture that cannot be encoded.
+std::optional<QByteArray> ExportFileBytes(const QImage& picture, int type);
 
 // The title of the failure message of a type: "bmp保存", "jpg保存", "png保存".
 QString ExportFailureTitle(int type);

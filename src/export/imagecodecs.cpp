@@ -83,20 +83,20 @@ private:
     std::vector<unsigned char> row_;
 };
 
-int Finish(const QString& path, const QByteArray& bytes)
+int Finish(const QString& path, const std::optional<QByteArray>& bytes)
 {
-    return WriteFileAtomically(path, bytes).isEmpty() ? Success : Failure;
+    return bytes && WriteFileAtomically(path, *bytes).isEmpty() ? Success : Failure;
 }
 
 // Lossless, tuned for text images; the rows come one at a time from rows.
 template <typename Rows>
-int WritePng(Rows& rows, int width, int height, int colorType, const QString& path)
+std::optional<QByteArray> EncodePng(Rows& rows, int width, int height, int colorType)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        return Failure;
+        return std::nullopt;
     }
     QByteArray bytes;
     png_set_write_fn(
@@ -108,7 +108,7 @@ int WritePng(Rows& rows, int width, int height, int colorType, const QString& pa
         nullptr);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return Failure;
+        return std::nullopt;
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -122,7 +122,7 @@ int WritePng(Rows& rows, int width, int height, int colorType, const QString& pa
         png_write_row(png, rows.Row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return Finish(path, bytes);
+    return bytes;
 }
 
 // libjpeg's fatal errors must not return: they jump back to the writer,
@@ -138,12 +138,10 @@ struct JpegError {
 }
 } // namespace
 
-int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path, int quality,
-                 short reserved)
+std::optional<QByteArray> JpegBytes(const QImage& picture, int width, int height, int quality)
 {
-    (void)reserved;
-    if (!FitsPicture(picture, width, height) || !path)
-        return Failure;
+    if (!FitsPicture(picture, width, height))
+        return std::nullopt;
     RgbRows rows(picture, width);
     jpeg_compress_struct info{};
     JpegError error;
@@ -154,7 +152,7 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         std::free(buffer);
-        return Failure;
+        return std::nullopt;
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
@@ -180,22 +178,38 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
     jpeg_destroy_compress(&info);
     const QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
-    return Finish(QFile::decodeName(path), bytes);
+    return bytes;
+}
+
+int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path, int quality,
+                 short reserved)
+{
+    (void)reserved;
+    if (!path)
+        return Failure;
+    return Finish(QFile::decodeName(path), JpegBytes(picture, width, height, quality));
+}
+
+std::optional<QByteArray> PngBytes(const QImage& picture, int width, int height)
+{
+    if (!FitsPicture(picture, width, height))
+        return std::nullopt;
+    RgbRows rows(picture, width);
+    return EncodePng(rows, width, height, PNG_COLOR_TYPE_RGB);
+}
+
+std::optional<QByteArray> TransparentPngBytes(const QImage& picture)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    RgbaRows rows(picture);
+    return EncodePng(rows, picture.width(), picture.height(), PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
 int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved)
 {
     (void)reserved;
-    if (!FitsPicture(picture, width, height) || !path)
+    if (!path)
         return Failure;
-    RgbRows rows(picture, width);
-    return WritePng(rows, width, height, PNG_COLOR_TYPE_RGB, QFile::decodeName(path));
-}
-
-int SaveTransparentPng(const QImage& picture, const QString& path)
-{
-    if (picture.isNull())
-        return Failure;
-    RgbaRows rows(picture);
-    return WritePng(rows, picture.width(), picture.height(), PNG_COLOR_TYPE_RGB_ALPHA, path);
+    return Finish(QFile::decodeName(path), PngBytes(picture, width, height));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <optional>
+
 class QImage;
 class QString;
 
@@ -20,6 +23,8 @@ int DCSavetoJPEG(const QImage& picture, int width, int height, const char* path,
 // value is reserved and 0.
 int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved);
 
-// A premultiplied ARGB32 picture as an 8-bit RGBA PNG, its alpha kept, at the
-// path given. Status as above.
-int SaveTransparentPng(const QImage& picture, const QString& path);
+// The bytes of those files, or nothing when the picture cannot be encoded.
+std::optional<QByteArray> JpegBytes(const QImage& picture, int width, int height, int quality);
+std::optional<QByteArray> PngBytes(const QImage& picture, int width, int height);
+// A premultiplied ARGB32 picture as an 8-bit RGBA PNG with straight alpha.
+std::optional<QByteArray> TransparentPngBytes(const QImage& picture);

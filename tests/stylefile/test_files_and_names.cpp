@@ -43,6 +43,33 @@ TEST(AtomicFile, AFailedWriteLeavesNoDebris)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST(AtomicFileGroup, NoNameShowsBeforeTheGroupIsCommittedAndFailuresAreEachTheirOwn)
+{
+    QTemporaryDir dir;
+    Write(dir.filePath("b"), "old");
+    QDir(dir.path()).mkdir("folder");
+    {
+        AtomicFileGroup group;
+        EXPECT_EQ(group.Add(dir.filePath("a"), "first"), "");
+        EXPECT_NE(group.Add(dir.filePath("folder"), "x"), "");
+        EXPECT_EQ(group.Add(dir.filePath("b"), "second"), "");
+        EXPECT_EQ(group.Size(), 2);
+        EXPECT_FALSE(QFile::exists(dir.filePath("a")));
+        EXPECT_EQ(Contents(dir.filePath("b")), "old");
+        const std::vector<AtomicFileGroup::Named> named = group.Commit();
+        ASSERT_EQ(named.size(), 2u);
+        EXPECT_EQ(named[0].path, dir.filePath("a"));
+        EXPECT_EQ(named[0].error, "");
+        EXPECT_EQ(named[1].error, "");
+        EXPECT_EQ(group.Size(), 0);
+        EXPECT_EQ(Contents(dir.filePath("a")), "first");
+        EXPECT_EQ(Contents(dir.filePath("b")), "second");
+        // A group never committed leaves nothing behind.
+        EXPECT_EQ(group.Add(dir.filePath("c"), "never"), "");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a", "b"}));
+}
+
 struct NameCase {
     const char* typed;
     const char* saved;
