@@ -23,12 +23,13 @@ BatchProgress::~BatchProgress()
 
 void BatchProgress::Done(qsizetype done)
 {
-    if (!onTerminal_ || total_ == 0)
+    if (!onTerminal_ || total_ == 0 || (shown_ && done == drawnDone_))
         return;
     const qint64 now = sinceStart_.elapsed();
     if (done < total_ && now - lastDrawMs_ < RedrawEveryMs)
         return;
     lastDrawMs_ = now;
+    drawnDone_ = done;
     Draw(done);
 }
 

@@ -28,4 +28,5 @@ private:
     bool onTerminal_;
     QElapsedTimer sinceStart_;
     qint64 lastDrawMs_ = -1000;
+    qsizetype drawnDone_ = -1; // the count the bar shows
 };

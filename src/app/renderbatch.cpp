@@ -4,12 +4,16 @@
 #include "app/rendertool.h"
 #include "render/composer.h"
 #include "render/fontsetup.h"
+#include "stylefile/atomicfile.h"
 
 #include <QFile>
 
 namespace
 {
 constexpr qint64 MaxBatchFileBytes = 256 * 1024 * 1024;
+// Images flushed to the disk together: the disk's wait is paid once a group,
+// and a stop loses at most a group's worth of work.
+constexpr qsizetype FilesAFlush = 64;
 
 QString Unescaped(QStringView text)
 {
@@ -74,22 +78,48 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     BatchProgress progress(static_cast<qsizetype>(items.size()), stderr);
     int status = 0;
+    const auto fail = [&](int lineNumber, const QString& error) {
+        progress.MakeRoom();
+        err << "quillo-render: line " << lineNumber << ": " << error << Qt::endl;
+        status = 1;
+    };
+    // The images go to the disk a group at a time, each named only once the
+    // group is there, and reported then.
+    AtomicFileGroup group;
+    std::vector<std::pair<const BatchItem*, QString>> reports;
     qsizetype done = 0;
+    const auto commit = [&] {
+        const std::vector<AtomicFileGroup::Named> named = group.Commit();
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const auto& [item, report] = reports[i];
+            if (named[i].error.isEmpty())
+                out << item->output << '\t' << report << '\n';
+            else
+                fail(item->lineNumber, CannotWriteText(item->output));
+        }
+        out.flush();
+        reports.clear();
+        progress.Done(done);
+    };
     for (const BatchItem& item : items) {
         QString error = item.problem;
-        std::optional<QString> report;
+        std::optional<RenderedFile> file;
         if (error.isEmpty()) {
             style.Text = item.text;
-            report = RenderAndWrite(renderer, style, item.output, item.exportType, error);
+            file = RenderFile(renderer, style, item.exportType, error);
         }
-        if (report) {
-            out << item.output << '\t' << *report << '\n';
-        } else {
-            progress.MakeRoom();
-            err << "quillo-render: line " << item.lineNumber << ": " << error << Qt::endl;
-            status = 1;
-        }
-        progress.Done(++done);
+        if (file && !group.Add(item.output, file->bytes).isEmpty())
+            error = CannotWriteText(item.output);
+        if (error.isEmpty())
+            reports.emplace_back(&item, file->report);
+        else
+            fail(item.lineNumber, error);
+        ++done;
+        if (group.Size() >= FilesAFlush)
+            commit();
+        else
+            progress.Done(done);
     }
+    commit();
     return status;
 }

@@ -3,9 +3,10 @@
 #include "export/exportfile.h"
 #include "render/composer.h"
 #include "render/fontsetup.h"
+#include "stylefile/atomicfile.h"
 
-std::optional<QString> RenderAndWrite(TextImageRenderer& renderer, const TextStyle& style,
-                                      const QString& path, int type, QString& error)
+std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
+                                       int type, QString& error)
 {
     if (renderer.RenderTextImage(style) == RenderOutcome::TooLarge) {
         error = TextImageRenderer::TooLargeText();
@@ -13,14 +14,20 @@ std::optional<QString> RenderAndWrite(TextImageRenderer& renderer, const TextSty
     }
     const QImage image =
         type == ExportTransparentPng ? renderer.TransparentPicture() : renderer.Picture1.Image();
-    if (WriteExportFile(image, path, type) > 0) {
-        error = QStringLiteral("cannot write \"%1\"").arg(path);
+    std::optional<QByteArray> bytes = ExportFileBytes(image, type);
+    if (!bytes) {
+        error = QStringLiteral("cannot encode the image");
         return std::nullopt;
     }
-    return QStringLiteral("%1x%2 px  %3")
-        .arg(image.width())
-        .arg(image.height())
-        .arg(renderer.StatusText());
+    return RenderedFile{std::move(*bytes), QStringLiteral("%1x%2 px  %3")
+                                               .arg(image.width())
+                                               .arg(image.height())
+                                               .arg(renderer.StatusText())};
+}
+
+QString CannotWriteText(const QString& path)
+{
+    return QStringLiteral("cannot write \"%1\"").arg(path);
 }
 
 int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
@@ -30,12 +37,13 @@ int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTex
         StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies());
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     QString error;
-    const std::optional<QString> report =
-        RenderAndWrite(renderer, style, command.outputPath, command.exportType, error);
-    if (!report) {
+    const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);
+    if (file && !WriteFileAtomically(command.outputPath, file->bytes).isEmpty())
+        error = CannotWriteText(command.outputPath);
+    if (!error.isEmpty()) {
         err << "quillo-render: " << error << "\n";
         return 1;
     }
-    out << *report << "\n";
+    out << file->report << "\n";
     return 0;
 }

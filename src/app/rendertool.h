@@ -6,10 +6,19 @@
 
 class TextImageRenderer;
 
-// Renders a style and writes it as the type asks: its report line (the size
-// in pixels and millimetres), or nothing with the reason in error.
-std::optional<QString> RenderAndWrite(TextImageRenderer& renderer, const TextStyle& style,
-                                      const QString& path, int type, QString& error);
+// A rendered image encoded as its type asks, with its report line: the size
+// in pixels and millimetres.
+struct RenderedFile {
+    QByteArray bytes;
+    QString report;
+};
+
+// Renders a style and encodes it, or gives nothing with the reason in error.
+std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
+                                       int type, QString& error);
+
+// The message of a file that could not be written.
+QString CannotWriteText(const QString& path);
 
 // Renders and writes the image a parsed command asks for, once the toolkit
 // runs; returns the exit status (0 written, 1 not rendered or not written).

@@ -1,9 +1,12 @@
 // quillo-render run as users run it: the built program, as a process.
 #include "support/imageprobe.h"
+#include "support/missing.h"
+#include "support/tinydisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -412,4 +415,37 @@ TEST_F(RenderToolTest, OnATerminalABatchShowsItsProgressInPlace)
         EXPECT_TRUE(bar.endsWith("\033[K")) << bar.toStdString();
     // At most ten drawings a second, and the last.
     EXPECT_LE(bars.size(), run.elapsedMs / 100 + 2) << run.elapsedMs;
+}
+
+TEST_F(RenderToolTest, ABatchOnAFullDiskNamesTheImagesItCouldNotWriteAndLeavesNoPartOfThem)
+{
+    const TinyDisk disk(Path("disk"), 64);
+    if (!disk.Usable())
+        QUILLO_MISSING("the right to mount a tmpfs (root)");
+    QByteArray batch;
+    for (int i = 1; i <= 40; ++i)
+        batch += (Path(QStringLiteral("disk/%1.png").arg(i)) +
+                  QStringLiteral("\t満杯のディスク %1\\n二行目").arg(i) + u'\n')
+                     .toUtf8();
+    const ToolRun run = RunTool({"--size", "48", "--frame", "--batch", "-"},
+                                QProcessEnvironment::systemEnvironment(), batch);
+    EXPECT_EQ(run.status, 1);
+    const QStringList written = run.out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList failed = run.err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_EQ(written.size() + failed.size(), 40);
+    for (const QString& line : failed)
+        EXPECT_TRUE(line.contains(QStringLiteral(": cannot write \""))) << line.toStdString();
+    // Every reported image is whole, and nothing else is on the disk.
+    QStringList reported;
+    for (const QString& line : written) {
+        const QString file = line.section(u'\t', 0, 0);
+        EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        reported << QFileInfo(file).fileName();
+    }
+    QStringList present = QDir(Path("disk")).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    reported.sort();
+    EXPECT_EQ(present, reported);
 }
