@@ -37,20 +37,29 @@ protected:
 TEST_F(RealWindowTest, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
 {
     ShowWith(QStringLiteral("画面"));
-    QTest::qWait(50);
-
-    const QImage before = GrabWindow(form);
+    const QPoint ground = form.ImageOp[0]->geometry().topLeft() + QPoint(2, 2);
+    // The server paints when it gets to it: each picture is awaited, within
+    // a bound, by the pixel that shows it is there.
+    QImage before;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            before = GrabWindow(form);
+            return before.pixelColor(ground) == QColor(0x40, 0x40, 0x40);
+        },
+        10000));
     ASSERT_EQ(before.size(), form.size());
     // The banner between the print and home-page buttons.
     EXPECT_EQ(before.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
-    const QPoint ground = form.ImageOp[0]->geometry().topLeft() + QPoint(2, 2);
-    EXPECT_EQ(before.pixelColor(ground), QColor(0x40, 0x40, 0x40));
 
     QTest::mouseMove(form.ImageOp[0], QPoint(24, 24));
-    QTest::qWait(50);
-    const QImage hovered = GrabWindow(form);
     // #404040 AND #FFFF80 is #404000; white turns #FFFF80.
-    EXPECT_EQ(hovered.pixelColor(ground), QColor(0x40, 0x40, 0x00));
+    QImage hovered;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            hovered = GrabWindow(form);
+            return hovered.pixelColor(ground) == QColor(0x40, 0x40, 0x00);
+        },
+        10000));
     int tinted = 0;
     const QRect button = form.ImageOp[0]->geometry();
     for (int y = button.top(); y <= button.bottom(); ++y)
