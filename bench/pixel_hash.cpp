@@ -4,8 +4,8 @@
 // Each of the 256 combinations of the eight toggles is rendered with two texts
 // (horizontal and vertical shapes, a line break, kana, kanji and Latin) in
 // five colour cases, among them text, shadow and outline in the background
-// colour, which erase. Both the picture and its transparent form go into the
-// hash, in order, with their sizes.
+// colour, which erase; then one picture past the cache. Both the picture and
+// its transparent form go into the hash, in order, with their sizes.
 #include "render/composer.h"
 #include "render/fontsetup.h"
 
@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
                 style.FontName = QStringLiteral("IPAGothic");
                 style.FontSizeText = QStringLiteral("28");
                 for (int i = 0; i < 8; ++i)
-                    style.Toggles[static_cast<std::size_t>(i)] = static_cast<int>((toggles >> i) & 1U);
+                    style.Toggles[static_cast<std::size_t>(i)] =
+                        static_cast<int>((toggles >> i) & 1U);
                 style.Colors = colors;
                 if (renderer.RenderTextImage(style) != RenderOutcome::Rendered)
                     return 1;
@@ -66,6 +67,19 @@ int main(int argc, char* argv[])
                 AddPicture(hash, renderer.TransparentPicture());
                 ++renders;
             }
+    // And a picture past the cache, which is written another way: the large
+    // vertical render of the benchmarks with every layer.
+    TextStyle large;
+    large.Text = QStringList(24, QStringLiteral("縦書きテスト、かなカナ漢字。AB")).join(u"\r\n");
+    large.FontName = QStringLiteral("IPAGothic");
+    large.FontSizeText = QStringLiteral("150");
+    for (ToggleIndex toggle : {ToggleShadow, ToggleOutline, ToggleVertical, ToggleFrame})
+        large.Toggles[toggle] = 1;
+    if (renderer.RenderTextImage(large) != RenderOutcome::Rendered)
+        return 1;
+    AddPicture(hash, renderer.Picture1.Image());
+    AddPicture(hash, renderer.TransparentPicture());
+    ++renders;
     std::printf("%d renders  %s\n", renders, hash.result().toHex().constData());
     return 0;
 }

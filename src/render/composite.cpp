@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -81,6 +82,27 @@ void LayRowOver(const quint32* layer, quint32* out, int n)
         layOne(x);
 }
 
+// Pictures larger than this are written past the cache: the next render's
+// rows would have pushed them out of it before anyone reads them.
+constexpr qsizetype StreamFromBytes = 8 * 1024 * 1024;
+
+// Copies a finished row to the picture. Streamed, the row's cache lines are
+// not read first only to be overwritten whole.
+void StoreRow(const quint32* row, quint32* out, int n, bool stream)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if (stream) {
+        for (; x < n && (reinterpret_cast<quintptr>(out + x) & 15) != 0; ++x)
+            out[x] = row[x];
+        for (; x + 4 <= n; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), Load4(row + x));
+    }
+#else
+    (void)stream;
+#endif
+    std::copy(row + x, row + n, out + x);
+}
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
@@ -96,13 +118,20 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
     const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
     const int layerWidth = std::min(layer.width(), width);
     const int layerHeight = std::min(layer.height(), height);
-    // Each row is finished while it is in the cache.
+    // Each row is made in a buffer that stays in the cache, then stored once.
+    const bool stream = target.sizeInBytes() >= StreamFromBytes;
+    std::vector<quint32> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        FillBackdropRow(out, width, y, height, backdrop);
+        quint32* const made = row.data();
+        FillBackdropRow(made, width, y, height, backdrop);
         if (y < rimHeight)
-            BlendRimRow(rim->Row(y), tint, out, rimWidth);
+            BlendRimRow(rim->Row(y), tint, made, rimWidth);
         if (y < layerHeight)
-            LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out, layerWidth);
+            LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), made, layerWidth);
+        StoreRow(made, reinterpret_cast<quint32*>(target.scanLine(y)), width, stream);
     }
+#if defined(__SSE2__)
+    if (stream)
+        _mm_sfence(); // the streamed stores are seen before the picture is used
+#endif
 }
