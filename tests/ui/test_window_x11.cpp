@@ -2,6 +2,7 @@
 #include "support/form1fixture.h"
 #include "support/missing.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -51,7 +52,12 @@ TEST_F(RealWindowTest, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
     // The banner between the print and home-page buttons.
     EXPECT_EQ(before.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
 
-    QTest::mouseMove(form.ImageOp[0], QPoint(24, 24));
+    // The server's own pointer is moved, as a user's hand moves it: a made-up
+    // move would be undone by the server's next report of where the pointer is.
+    // It starts off the window, wherever an earlier test left it.
+    QCursor::setPos(form.screen(), form.mapToGlobal(QPoint(-20, -20)));
+    QTest::qWait(20);
+    QCursor::setPos(form.screen(), form.ImageOp[0]->mapToGlobal(QPoint(24, 24)));
     // #404040 AND #FFFF80 is #404000; white turns #FFFF80.
     QImage hovered;
     EXPECT_TRUE(QTest::qWaitFor(
