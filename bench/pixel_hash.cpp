@@ -4,7 +4,7 @@
 // Each of the 256 combinations of the eight toggles is rendered with two texts
 // (horizontal and vertical shapes, a line break, kana, kanji and Latin) in
 // five colour cases, among them text, shadow and outline in the background
-// colour, which erase; then one picture past the cache. Both the picture and
+// colour, which erase; then one picture far larger than the cache. Both the picture and
 // its transparent form go into the hash, in order, with their sizes.
 #include "render/composer.h"
 #include "render/fontsetup.h"
@@ -67,8 +67,8 @@ int main(int argc, char* argv[])
                 AddPicture(hash, renderer.TransparentPicture());
                 ++renders;
             }
-    // And a picture past the cache, which is written another way: the large
-    // vertical render of the benchmarks with every layer.
+    // And a picture far larger than the cache: the large vertical render of
+    // the benchmarks with every layer.
     TextStyle large;
     large.Text = QStringList(24, QStringLiteral("縦書きテスト、かなカナ漢字。AB")).join(u"\r\n");
     large.FontName = QStringLiteral("IPAGothic");

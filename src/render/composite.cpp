@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace
 {
@@ -27,80 +26,61 @@ void FillBackdropRow(quint32* out, int width, int y, int height, const Backdrop&
     std::fill(out + std::max(side, width - band), out + width, backdrop.frame);
 }
 
-// The bottom-up layers of one picture row: its backdrop, the rim's coverage
-// and the layer, each as far as it reaches.
-struct RowSources {
-    const quint32* backdrop;
-    const uchar* rim; // null where the rim does not reach this row
-    int rimWidth;
-    const quint32* layer; // null where the layer does not reach this row
-    int layerWidth;
-    const std::array<quint32, 256>& tint;
-};
-
-// One pixel from the bottom up, as QPainter's SourceOver lays each layer.
-quint32 MakePixel(const RowSources& row, int x)
+// Blends the colours of a row of rim coverage over a row of the target.
+// Most of a picture lies wholly outside the rim or wholly inside it, so eight
+// pixels at a time are skipped or filled without blending.
+void BlendRimRow(const uchar* rim, const std::array<quint32, 256>& tint, quint32* out, int n)
 {
-    quint32 out = row.backdrop[x];
-    const uchar rim = row.rim && x < row.rimWidth ? row.rim[x] : 0;
-    if (rim != 0)
-        out = Over(row.tint[rim], out);
-    const quint32 layer = row.layer && x < row.layerWidth ? row.layer[x] : 0;
-    const quint32 alpha = layer >> 24;
-    if (alpha == 255)
-        return layer;
-    return alpha != 0 ? Over(layer, out) : out;
-}
-
-// Makes a row of the picture in one pass. Most of a text picture is runs of
-// four pixels with no rim and an empty layer, or wholly inside the rim, or
-// under an opaque layer: those need no blending. A large picture is streamed
-// past the cache, so its lines are not read before they are overwritten.
-void MakeRow(const RowSources& row, quint32* out, int width, bool stream)
-{
+    const auto blendOne = [&](int x) {
+        if (rim[x] != 0)
+            out[x] = Over(tint[rim[x]], out[x]);
+    };
     int x = 0;
-#if defined(__SSE2__)
-    const int whole =
-        std::min({width, row.rim ? row.rimWidth : width, row.layer ? row.layerWidth : width});
-    if (stream)
-        for (; x < whole && (reinterpret_cast<quintptr>(out + x) & 15) != 0; ++x)
-            out[x] = MakePixel(row, x);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255);
-    const __m128i insideRim = _mm_set1_epi32(static_cast<int>(row.tint[255]));
-    for (; x + 4 <= whole; x += 4) {
-        std::uint32_t rim = 0;
-        if (row.rim)
-            std::memcpy(&rim, row.rim + x, sizeof rim);
-        const __m128i layer = row.layer ? Load4(row.layer + x) : zero;
-        const __m128i alphas = AlphasOf4(layer);
-        __m128i made;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xFFFF) {
-            made = layer;
-        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF &&
-                   (rim == 0 || rim == 0xFFFFFFFFu)) {
-            made = rim == 0 ? Load4(row.backdrop + x) : insideRim;
-        } else {
-            alignas(16) quint32 four[4];
-            for (int i = 0; i < 4; ++i)
-                four[i] = MakePixel(row, x + i);
-            made = _mm_load_si128(reinterpret_cast<const __m128i*>(four));
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, rim + x, sizeof eight);
+        if (eight == 0)
+            continue;
+        if (eight == ~std::uint64_t{0}) {
+            std::fill_n(out + x, 8, tint[255]);
+            continue;
         }
-        if (stream)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), made);
-        else
-            Store4(out + x, made);
+        for (int i = x; i < x + 8; ++i)
+            blendOne(i);
     }
-#else
-    (void)stream;
-#endif
-    for (; x < width; ++x)
-        out[x] = MakePixel(row, x);
+    for (; x < n; ++x)
+        blendOne(x);
 }
 
-// Pictures larger than this are written past the cache: the next render's
-// rows would have pushed them out of it before anyone reads them.
-constexpr qsizetype StreamFromBytes = 8 * 1024 * 1024;
+// Lays a row of a premultiplied layer over a row of the target, as
+// QPainter's SourceOver does; runs of four empty or four opaque pixels need
+// no blending.
+void LayRowOver(const quint32* layer, quint32* out, int n)
+{
+    const auto layOne = [&](int x) {
+        const quint32 alpha = layer[x] >> 24;
+        if (alpha == 255)
+            out[x] = layer[x];
+        else if (alpha != 0)
+            out[x] = Over(layer[x], out[x]);
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const quint32 any = layer[x] | layer[x + 1] | layer[x + 2] | layer[x + 3];
+        if (any >> 24 == 0)
+            continue;
+        const quint32 all = layer[x] & layer[x + 1] & layer[x + 2] & layer[x + 3];
+        if (all >> 24 == 255) {
+            std::copy_n(layer + x, 4, out + x);
+            continue;
+        }
+        for (int i = x; i < x + 4; ++i)
+            layOne(i);
+    }
+    for (; x < n; ++x)
+        layOne(x);
+}
+
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
@@ -116,26 +96,13 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
     const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
     const int layerWidth = std::min(layer.width(), width);
     const int layerHeight = std::min(layer.height(), height);
-    // The backdrop of the frame's rows and of the rows between them, made once.
-    std::vector<quint32> bandRow(static_cast<std::size_t>(width));
-    std::vector<quint32> middleRow(static_cast<std::size_t>(width));
-    FillBackdropRow(bandRow.data(), width, 0, std::max(height, 1), backdrop);
-    if (height > 2 * std::max(0, backdrop.frameBand))
-        FillBackdropRow(middleRow.data(), width, backdrop.frameBand, height, backdrop);
-    const bool stream = target.sizeInBytes() >= StreamFromBytes;
+    // Each row is finished while it is in the cache.
     for (int y = 0; y < height; ++y) {
-        const bool inBand = std::min(y, height - 1 - y) < std::max(0, backdrop.frameBand);
-        const RowSources row{
-            inBand ? bandRow.data() : middleRow.data(),
-            y < rimHeight ? rim->Row(y) : nullptr,
-            rimWidth,
-            y < layerHeight ? reinterpret_cast<const quint32*>(layer.constScanLine(y)) : nullptr,
-            layerWidth,
-            tint};
-        MakeRow(row, reinterpret_cast<quint32*>(target.scanLine(y)), width, stream);
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        FillBackdropRow(out, width, y, height, backdrop);
+        if (y < rimHeight)
+            BlendRimRow(rim->Row(y), tint, out, rimWidth);
+        if (y < layerHeight)
+            LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out, layerWidth);
     }
-#if defined(__SSE2__)
-    if (stream)
-        _mm_sfence(); // the streamed stores are seen before the picture is used
-#endif
 }

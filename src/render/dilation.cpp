@@ -1,9 +1,6 @@
 #include "dilation.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -14,20 +11,7 @@ constexpr int Window = 2 * Reach + 1;
 // a window of 2 * Reach + 1.
 void WidenedCoverage(const quint32* pixels, uchar* coverage, uchar* widened, int n)
 {
-    int first = 0;
-#if defined(__SSE2__)
-    // Sixteen alphas at a time: shifted down and packed to bytes.
-    for (; first + 16 <= n; first += 16) {
-        const auto alphas = [&](int at) {
-            return _mm_srli_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + first + at)), 24);
-        };
-        const __m128i low = _mm_packs_epi32(alphas(0), alphas(4));
-        const __m128i high = _mm_packs_epi32(alphas(8), alphas(12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + first), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (int x = first; x < n; ++x)
+    for (int x = 0; x < n; ++x)
         coverage[x] = static_cast<uchar>(pixels[x] >> 24);
     const auto windowMax = [&](int x) {
         uchar m = 0;
