@@ -16,6 +16,21 @@ QImage GrabWindow(const QWidget& window)
     QCoreApplication::processEvents();
     return window.screen()->grabWindow(window.winId()).toImage();
 }
+// The server paints when it gets to it: the window's picture once the pixel
+// shows the colour, or after ten seconds as it is then.
+QImage GrabOnceShown(const QWidget& window, QPoint pixel, QColor color)
+{
+    QImage grabbed;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            grabbed = GrabWindow(window);
+            return grabbed.pixelColor(pixel) == color;
+        },
+        10000);
+    EXPECT_TRUE(shown) << pixel.x() << "," << pixel.y();
+    return grabbed;
+}
+
 // The window shown on the X server, with a text in it.
 class RealWindowTest : public Form1Test
 {
@@ -39,15 +54,7 @@ TEST_F(RealWindowTest, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
 {
     ShowWith(QStringLiteral("画面"));
     const QPoint ground = form.ImageOp[0]->geometry().topLeft() + QPoint(2, 2);
-    // The server paints when it gets to it: each picture is awaited, within
-    // a bound, by the pixel that shows it is there.
-    QImage before;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            before = GrabWindow(form);
-            return before.pixelColor(ground) == QColor(0x40, 0x40, 0x40);
-        },
-        10000));
+    const QImage before = GrabOnceShown(form, ground, QColor(0x40, 0x40, 0x40));
     ASSERT_EQ(before.size(), form.size());
     // The banner between the print and home-page buttons.
     EXPECT_EQ(before.pixelColor(340, 40), QColor(0x40, 0x40, 0x40));
@@ -59,13 +66,7 @@ TEST_F(RealWindowTest, TheScreenShowsTheBannerAndTheTintOverAHoveredButton)
     QTest::qWait(20);
     QCursor::setPos(form.screen(), form.ImageOp[0]->mapToGlobal(QPoint(24, 24)));
     // #404040 AND #FFFF80 is #404000; white turns #FFFF80.
-    QImage hovered;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            hovered = GrabWindow(form);
-            return hovered.pixelColor(ground) == QColor(0x40, 0x40, 0x00);
-        },
-        10000));
+    const QImage hovered = GrabOnceShown(form, ground, QColor(0x40, 0x40, 0x00));
     int tinted = 0;
     const QRect button = form.ImageOp[0]->geometry();
     for (int y = button.top(); y <= button.bottom(); ++y)
