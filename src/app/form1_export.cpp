@@ -21,10 +21,10 @@ void Form1::ExportImage()
                            QStringLiteral("保存")))
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const int status =
-        choice->typeIndex == ExportTransparentPng
-            ? WriteExportFile(renderer_.TransparentPicture(), path, choice->typeIndex)
-            : WriteExportFile(renderer_.Picture1.Image(), path, choice->typeIndex);
+    const QImage picture = choice->typeIndex == ExportTransparentPng
+                               ? renderer_.TransparentPicture()
+                               : renderer_.Picture1.Image();
+    const int status = WriteExportFile(picture, path, choice->typeIndex);
     QGuiApplication::restoreOverrideCursor();
     // Every type reports a failure, the bitmap too: a file that was not
     // written must not pass for saved.

@@ -3,7 +3,6 @@
 #include "app/batchprogress.h"
 #include "app/rendertool.h"
 #include "render/composer.h"
-#include "render/fontsetup.h"
 #include "stylefile/atomicfile.h"
 
 #include <QFile>
@@ -73,8 +72,7 @@ std::optional<QByteArray> ReadBatch(const QString& batchFile, QString& error)
 int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
                    const std::vector<BatchItem>& items, QTextStream& out, QTextStream& err)
 {
-    TextStyle style =
-        StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies());
+    TextStyle style = CommandStyle(command, inputs);
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     BatchProgress progress(static_cast<qsizetype>(items.size()), stderr);
     int status = 0;

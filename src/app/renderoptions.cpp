@@ -229,7 +229,7 @@ std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QStri
 }
 
 TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
-                  const QString& defaultFont, const QStringList& families)
+                  const QString& defaultFont, const std::function<QStringList()>& families)
 {
     TextStyle style;
     style.FontName = defaultFont;
@@ -237,9 +237,11 @@ TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
     // What the style file lacks or the window would refuse stays as it was.
     if (inputs.styleFile) {
         const StyleFileContent content = ParseStyleFile(*inputs.styleFile);
-        if (content.fontLine)
-            if (const auto entry = ChooseFontEntry(*content.fontLine, families))
-                style.FontName = families[*entry];
+        if (content.fontLine) {
+            const QStringList installed = families();
+            if (const auto entry = ChooseFontEntry(*content.fontLine, installed))
+                style.FontName = installed[*entry];
+        }
         style.FontSizeText = content.sizeText.value_or(style.FontSizeText);
         for (std::size_t i = 0; i < style.Toggles.size(); ++i)
             style.Toggles[i] = content.toggles[i].value_or(style.Toggles[i]);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 // What quillo-render's command line asks for, before any file is read: the
@@ -45,9 +46,10 @@ std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QStri
 
 // The style to draw: the window's first-start values with the given default
 // font, the style file over them (its font chosen among the families as the
-// window chooses it), and the options over that.
+// window chooses it), and the options over that. The families are listed
+// only for a style file that names a font.
 TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
-                  const QString& defaultFont, const QStringList& families);
+                  const QString& defaultFont, const std::function<QStringList()>& families);
 
 // A file read whole, up to the limit; a larger one is refused. `what` names
 // it in the error ("style file").

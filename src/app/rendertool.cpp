@@ -5,6 +5,11 @@
 #include "render/fontsetup.h"
 #include "stylefile/atomicfile.h"
 
+TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
+{
+    return StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies);
+}
+
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
                                        int type, QString& error)
 {
@@ -33,8 +38,7 @@ QString CannotWriteText(const QString& path)
 int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
                   QTextStream& err)
 {
-    const TextStyle style =
-        StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies());
+    const TextStyle style = CommandStyle(command, inputs);
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     QString error;
     const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);

@@ -13,6 +13,9 @@ struct RenderedFile {
     QString report;
 };
 
+// The style a parsed command draws, with the window's first font as default.
+TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs);
+
 // Renders a style and encodes it, or gives nothing with the reason in error.
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
                                        int type, QString& error);

@@ -4,12 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+QString NotFlushedText()
+{
+    return QStringLiteral("the data could not be flushed to the disk");
+}
+
 // The bytes in a temporary file beside the path, not yet on the disk.
 std::unique_ptr<QTemporaryFile> WriteBeside(const QString& path, const QByteArray& bytes,
                                             QString& error)
@@ -56,7 +61,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes)
     if (!temporary)
         return error;
     if (::fsync(temporary->handle()) != 0)
-        return QStringLiteral("the data could not be flushed to the disk");
+        return NotFlushedText();
     return GiveName(*temporary, path);
 }
 
@@ -71,32 +76,24 @@ QString AtomicFileGroup::Add(const QString& path, const QByteArray& bytes)
 
 std::vector<AtomicFileGroup::Named> AtomicFileGroup::Commit()
 {
-    // One sync of each file system holding a file of the group puts all of
-    // them on the disk at once, where a flush of each file would wait for
-    // the disk once a file.
-    std::set<dev_t> synced;
-    std::set<dev_t> failed;
-    for (const Pending& file : pending_) {
-        struct stat status {
-        };
-        const int handle = file.temporary->handle();
-        if (::fstat(handle, &status) != 0) {
-            failed.insert(0);
-            continue;
-        }
-        if (synced.insert(status.st_dev).second && ::syncfs(handle) != 0)
-            failed.insert(status.st_dev);
-    }
+    // Every file of the group was written before this, so one sync of a file
+    // system puts all of its files on the disk at once, where a flush of each
+    // file would wait for the disk once a file.
+    std::map<dev_t, bool> synced; // each file system, and whether its sync held
     std::vector<Named> named;
     named.reserve(pending_.size());
     for (Pending& file : pending_) {
-        struct stat status {
-        };
-        const bool flushed =
-            ::fstat(file.temporary->handle(), &status) == 0 && !failed.contains(status.st_dev);
+        const int handle = file.temporary->handle();
+        struct stat status = {};
+        bool onDisk = ::fstat(handle, &status) == 0;
+        if (onDisk) {
+            const auto [system, first] = synced.try_emplace(status.st_dev, false);
+            if (first)
+                system->second = ::syncfs(handle) == 0;
+            onDisk = system->second;
+        }
         named.push_back(
-            {file.path, flushed ? GiveName(*file.temporary, file.path)
-                                : QStringLiteral("the data could not be flushed to the disk")});
+            {file.path, onDisk ? GiveName(*file.temporary, file.path) : NotFlushedText()});
     }
     pending_.clear();
     return named;
