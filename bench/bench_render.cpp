@@ -23,6 +23,9 @@ TextStyle JapaneseLines(int lines, int charactersPerLine, const char* size)
 void RenderLoop(benchmark::State& state, const TextStyle& style)
 {
     TextImageRenderer renderer(Resolution{96});
+    // A keystroke follows the render before it: its layers are already the
+    // size of the picture, so the first touch of fresh pages is not counted.
+    renderer.RenderTextImage(style);
     for (auto _ : state) {
         renderer.RenderTextImage(style);
         benchmark::DoNotOptimize(renderer.Picture1.Image().constBits());

@@ -1,5 +1,6 @@
 #include "composite.h"
 
+#include "bands.h"
 #include "dilation.h"
 #include "pixelmath.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -81,6 +83,26 @@ void LayRowOver(const quint32* layer, quint32* out, int n)
         layOne(x);
 }
 
+// Past the caches a picture's rows are written with streaming stores, which
+// do not read each line of the target in before writing over it: each row is
+// made in a buffer that stays in the cache, then sent on whole.
+constexpr qsizetype StreamingFrom = 8 * 1024 * 1024;
+
+void StreamRow(const quint32* row, quint32* out, int n)
+{
+#if defined(__SSE2__)
+    int x = 0;
+    for (; x < n && reinterpret_cast<quintptr>(out + x) % 16 != 0; ++x)
+        out[x] = row[x];
+    for (; x + 4 <= n; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), Load4(row + x));
+    std::copy(row + x, row + n, out + x);
+    _mm_sfence();
+#else
+    std::copy_n(row, n, out);
+#endif
+}
+
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
@@ -88,21 +110,35 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
 {
     const int width = target.width();
     const int height = target.height();
-    std::optional<OutlineRim> rim;
-    if (silhouette)
-        rim.emplace(*silhouette);
     const std::array<quint32, 256> tint = TintTable(rimColor);
-    const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
-    const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
     const int layerWidth = std::min(layer.width(), width);
     const int layerHeight = std::min(layer.height(), height);
-    // Each row is finished while it is in the cache.
-    for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        FillBackdropRow(out, width, y, height, backdrop);
-        if (y < rimHeight)
-            BlendRimRow(rim->Row(y), tint, out, rimWidth);
-        if (y < layerHeight)
-            LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out, layerWidth);
-    }
+    const bool streaming = target.sizeInBytes() >= StreamingFrom;
+    // Row addresses from one detached pointer: scanLine() of a shared picture
+    // would detach it on both threads at once.
+    uchar* const pixels = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    // Every row is made from the rows round it in the sources alone, so the
+    // bands need nothing of each other.
+    InBands(height, target.sizeInBytes(), 1, [&](int first, int end) {
+        std::optional<OutlineRim> rim;
+        if (silhouette)
+            rim.emplace(*silhouette, first);
+        const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
+        const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
+        std::vector<quint32> rowBuffer(streaming ? static_cast<std::size_t>(width) : 0);
+        // Each row is finished while it is in the cache.
+        for (int y = first; y < end; ++y) {
+            auto* const row = reinterpret_cast<quint32*>(pixels + y * stride);
+            quint32* const out = streaming ? rowBuffer.data() : row;
+            FillBackdropRow(out, width, y, height, backdrop);
+            if (y < rimHeight)
+                BlendRimRow(rim->Row(y), tint, out, rimWidth);
+            if (y < layerHeight)
+                LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out,
+                           layerWidth);
+            if (streaming)
+                StreamRow(out, row, width);
+        }
+    });
 }

@@ -33,12 +33,12 @@ void WidenedCoverage(const quint32* pixels, uchar* coverage, uchar* widened, int
 }
 } // namespace
 
-OutlineRim::OutlineRim(const QImage& silhouette)
+OutlineRim::OutlineRim(const QImage& silhouette, int firstRow)
     : silhouette_(silhouette), width_(std::max(0, silhouette.width())),
       height_(std::max(0, silhouette.height())), across_(static_cast<std::size_t>(width_) * Window),
       coverage_(static_cast<std::size_t>(width_)), rim_(static_cast<std::size_t>(width_))
 {
-    for (int y = 0; y < std::min(height_, Reach); ++y)
+    for (int y = std::max(0, firstRow - Reach); y < std::min(height_, firstRow + Reach); ++y)
         Widen(y);
 }
 

@@ -10,11 +10,11 @@
 // keeps the coverage's smooth edge and never reaches past the silhouette.
 //
 // Only five widened rows are kept, so the rows stay in the cache: ask for them
-// in order from the top.
+// in order, from firstRow down.
 class OutlineRim
 {
 public:
-    explicit OutlineRim(const QImage& silhouette);
+    explicit OutlineRim(const QImage& silhouette, int firstRow = 0);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -1,5 +1,7 @@
 #include "quarterturn.h"
 
+#include "bands.h"
+
 #include <QImage>
 #include <algorithm>
 #if defined(__SSE2__)
@@ -61,39 +63,43 @@ void Turn(const QImage& source, QImage& target, QImage* sourceToFill, QRgb fill)
         to[x * toStride + sourceHeight - 1 - y] = from[y * fromStride + x];
     };
     // Tiles keep both the rows read and the rows written in the cache; inside
-    // a tile, 4 x 4 blocks move as whole vectors.
+    // a tile, 4 x 4 blocks move as whole vectors. Bands of whole tile rows
+    // write columns of their own.
     constexpr int Tile = 64;
-    for (int y0 = firstRow; y0 < sourceHeight; y0 += Tile) {
-        const int y1 = std::min(y0 + Tile, sourceHeight);
-        const int blockRows = y0 + (y1 - y0) / 4 * 4;
-        for (int x0 = 0; x0 < width; x0 += Tile) {
-            const int x1 = std::min(x0 + Tile, width);
+    const int rows = sourceHeight - firstRow;
+    InBands(rows, target.sizeInBytes(), Tile, [&](int firstBandRow, int endBandRow) {
+        for (int y0 = firstRow + firstBandRow; y0 < firstRow + endBandRow; y0 += Tile) {
+            const int y1 = std::min(y0 + Tile, firstRow + endBandRow);
+            const int blockRows = y0 + (y1 - y0) / 4 * 4;
+            for (int x0 = 0; x0 < width; x0 += Tile) {
+                const int x1 = std::min(x0 + Tile, width);
 #if defined(__SSE2__)
-            // The next tile's rows are fetched while this one turns: the turn
-            // waits on memory, not on its arithmetic.
-            if (x1 < width)
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x1; x < std::min(x1 + Tile, width); x += 16)
-                        _mm_prefetch(reinterpret_cast<const char*>(from + y * fromStride + x),
-                                     _MM_HINT_T0);
+                // The next tile's rows are fetched while this one turns: the turn
+                // waits on memory, not on its arithmetic.
+                if (x1 < width)
+                    for (int y = y0; y < y1; ++y)
+                        for (int x = x1; x < std::min(x1 + Tile, width); x += 16)
+                            _mm_prefetch(reinterpret_cast<const char*>(from + y * fromStride + x),
+                                         _MM_HINT_T0);
 #endif
-            const int blockColumns = x0 + (x1 - x0) / 4 * 4;
-            for (int x = x0; x < blockColumns; x += 4)
-                TurnBlockColumn(from + y0 * fromStride + x, fromStride,
-                                to + x * toStride + (sourceHeight - 4 - y0), toStride,
-                                (blockRows - y0) / 4);
-            for (int x = blockColumns; x < x1; ++x)
-                for (int y = y0; y < y1; ++y)
-                    turnOne(x, y);
-            for (int x = x0; x < blockColumns; ++x)
-                for (int y = blockRows; y < y1; ++y)
-                    turnOne(x, y);
-            // While the tile's rows are still in the cache.
-            if (sourceToFill)
-                for (int y = y0; y < y1; ++y)
-                    std::fill(moved + y * fromStride + x0, moved + y * fromStride + x1, fill);
+                const int blockColumns = x0 + (x1 - x0) / 4 * 4;
+                for (int x = x0; x < blockColumns; x += 4)
+                    TurnBlockColumn(from + y0 * fromStride + x, fromStride,
+                                    to + x * toStride + (sourceHeight - 4 - y0), toStride,
+                                    (blockRows - y0) / 4);
+                for (int x = blockColumns; x < x1; ++x)
+                    for (int y = y0; y < y1; ++y)
+                        turnOne(x, y);
+                for (int x = x0; x < blockColumns; ++x)
+                    for (int y = blockRows; y < y1; ++y)
+                        turnOne(x, y);
+                // While the tile's rows are still in the cache.
+                if (sourceToFill)
+                    for (int y = y0; y < y1; ++y)
+                        std::fill(moved + y * fromStride + x0, moved + y * fromStride + x1, fill);
+            }
         }
-    }
+    });
     if (sourceToFill && (firstRow > 0 || width < sourceWidth)) {
         // What was dropped was not read in tiles: fill it as it is.
         QImage& rest = *sourceToFill;

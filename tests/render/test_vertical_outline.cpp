@@ -77,15 +77,18 @@ TEST(QuarterTurn, MapsEveryPixelToItsPlace)
             EXPECT_EQ(target.pixel(3 - 1 - y, x), source.pixel(x, y)) << x << "," << y;
 }
 
-TEST(QuarterTurn, LargeImagesCrossTileEdges)
+TEST(QuarterTurn, LargeImagesCrossTileEdgesAndTurnInTwoBands)
 {
-    QImage source(131, 70, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x)
-            source.setPixel(x, y, qRgb(x, y, (x * 7 + y) & 0xFF));
-    QImage target(70, 131, QImage::Format_ARGB32_Premultiplied);
-    RotateQuarterTurn(source, target);
-    EXPECT_EQ(target, source.transformed(QTransform().rotate(90)));
+    // Past a few megabytes the turn runs in two bands at once.
+    for (const QSize size : {QSize(131, 70), QSize(1031, 1030)}) {
+        QImage source(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x * 7 + y) & 0xFF));
+        QImage target(size.transposed(), QImage::Format_ARGB32_Premultiplied);
+        RotateQuarterTurn(source, target);
+        EXPECT_EQ(target, source.transformed(QTransform().rotate(90))) << size.width();
+    }
 }
 
 TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
@@ -105,36 +108,40 @@ TEST(QuarterTurn, DropsWhatLandsOutsideASmallerTarget)
     EXPECT_EQ(target.pixel(1, 1), qRgb(1, 2, 7));
 }
 
-// Text drawn on an empty layer in the colour given, from the point given, and
-// only inside the clip given.
+// Lines of text drawn on an empty layer in the colour given, from the point
+// given, and only inside the clip given.
 void DrawText(QImage& layer, QPoint at, const QColor& color, const QRect& clip)
 {
     QPainter painter(&layer);
     painter.setClipRect(clip);
     painter.setPen(color);
     painter.setFont(QFont(QStringLiteral("IPAGothic"), 24));
-    painter.drawText(QPointF(at) + QPointF(3, 34), QStringLiteral("影gA"));
+    const QString line = QStringLiteral("影gA").repeated(layer.width() / 60 + 1);
+    for (int y = 0; y < layer.height(); y += 40)
+        painter.drawText(QPointF(at) + QPointF(3, 34 + y), line);
 }
 
 TEST(Shadow, CastingEqualsPrintingTheShadowFirstInEveryDirection)
 {
-    const QSize size(90, 48);
     const QColor text(0, 0, 255);
     const QColor shadow(255, 0, 0);
-    for (const QPoint offset : {QPoint(3, 3), QPoint(3, -3), QPoint(-4, 2), QPoint(0, 0)}) {
-        // The shadow is cut short of the layer's right edge, as a shadow
-        // layer without the italic allowance is.
-        const QRect area(offset, QSize(70, size.height()));
-        QImage printed(size, QImage::Format_ARGB32_Premultiplied);
-        printed.fill(Qt::transparent);
-        DrawText(printed, offset, shadow, area);
-        DrawText(printed, {0, 0}, text, printed.rect());
-        QImage cast(size, QImage::Format_ARGB32_Premultiplied);
-        cast.fill(Qt::transparent);
-        DrawText(cast, {0, 0}, text, cast.rect());
-        CastShadow(cast, offset, area, shadow.rgb());
-        EXPECT_EQ(cast, printed) << offset.x() << "," << offset.y();
-    }
+    // The larger layer is cast in two bands at once.
+    for (const QSize size : {QSize(90, 48), QSize(2200, 600)})
+        for (const QPoint offset :
+             {QPoint(3, 3), QPoint(3, -3), QPoint(-4, 2), QPoint(4, 0), QPoint(0, 0)}) {
+            // The shadow is cut short of the layer's right edge, as a shadow
+            // layer without the italic allowance is.
+            const QRect area(offset, QSize(size.width() - 20, size.height()));
+            QImage printed(size, QImage::Format_ARGB32_Premultiplied);
+            printed.fill(Qt::transparent);
+            DrawText(printed, offset, shadow, area);
+            DrawText(printed, {0, 0}, text, printed.rect());
+            QImage cast(size, QImage::Format_ARGB32_Premultiplied);
+            cast.fill(Qt::transparent);
+            DrawText(cast, {0, 0}, text, cast.rect());
+            CastShadow(cast, offset, area, shadow.rgb());
+            EXPECT_EQ(cast, printed) << size.width() << ": " << offset.x() << "," << offset.y();
+        }
 }
 
 // A white picture with the rim round the silhouette in the colour given and
@@ -218,6 +225,41 @@ TEST(Outline, EqualsTwentyFiveKeyedStampsOnRenderedText)
                 EXPECT_TRUE(IsColor(stamped.pixel(x, y), 0, 255, 0)) << x << "," << y;
             }
         }
+}
+
+TEST(Outline, ALargePictureIsComposedAsItsSmallPartsAre)
+{
+    // A small layer alone, then repeated over a picture of some ten megabytes,
+    // which is made in two bands with streaming stores. Every tile has an
+    // empty margin wider than the rim, so each tile of the large picture must
+    // be the small picture; the bands meet at row 800, inside a row of tiles.
+    QImage tile(100, 96, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setPen(QColor(0, 0, 255));
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), 40));
+    painter.drawText(QPointF(6, 62), QStringLiteral("縁g"));
+    painter.end();
+    const QRect ink = BoundingBox(tile, [](QRgb p) { return qAlpha(p) != 0; });
+    ASSERT_TRUE(tile.rect().adjusted(3, 3, -3, -3).contains(ink));
+    ASSERT_TRUE(ink.top() < 800 % tile.height() && 800 % tile.height() < ink.bottom());
+    const Backdrop backdrop{qRgb(255, 255, 240), qRgb(200, 0, 0), 0};
+    const QRgb rim = qRgb(0, 160, 0);
+    QImage small(tile.size(), tile.format());
+    ComposePicture(small, backdrop, &tile, rim, tile);
+
+    QImage layer(1500, 1600, tile.format());
+    layer.fill(Qt::transparent);
+    QPainter tiles(&layer);
+    for (int y = 0; y < layer.height(); y += tile.height())
+        for (int x = 0; x < layer.width(); x += tile.width())
+            tiles.drawImage(x, y, tile);
+    tiles.end();
+    QImage large(layer.size(), layer.format());
+    ComposePicture(large, backdrop, &layer, rim, layer);
+    for (int y = 0; y + tile.height() <= large.height(); y += tile.height())
+        for (int x = 0; x + tile.width() <= large.width(); x += tile.width())
+            ASSERT_EQ(large.copy(x, y, tile.width(), tile.height()), small) << x << "," << y;
 }
 
 TEST(Outline, OneRimAroundTextAndShadowTogether)

@@ -1,0 +1,36 @@
+#include "bands.h"
+
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+// A thread starts in tens of microseconds; a pass over this many bytes takes
+// about a millisecond.
+constexpr qsizetype BandingFrom = 4 * 1024 * 1024;
+} // namespace
+
+int BandSplit(int rows, qsizetype bytes, int step)
+{
+    if (bytes < BandingFrom || std::thread::hardware_concurrency() < 2)
+        return 0;
+    return rows / 2 / step * step;
+}
+
+void RunBands(int rows, int split, const std::function<void(int, int)>& work)
+{
+    if (split <= 0 || split >= rows) {
+        work(0, rows);
+        return;
+    }
+    std::optional<std::jthread> lower;
+    try {
+        lower.emplace([&] { work(split, rows); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller does it all.
+        work(0, rows);
+        return;
+    }
+    work(0, split);
+}
