@@ -3,6 +3,7 @@
 #include "render/fontsetup.h"
 
 #include <QGuiApplication>
+#include <thread>
 
 namespace
 {
@@ -57,6 +58,9 @@ int main(int argc, char* argv[])
         err << "quillo-render: " << error << "\n";
         return 1;
     }
+    // The font configuration is read on another core while the toolkit
+    // starts, which is a good part of a small image's time.
+    std::jthread fontConfiguration(ReadFontConfiguration);
     // Renders offscreen by itself: no display, no window system. The toolkit
     // sees none of the arguments.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,6 +68,7 @@ int main(int argc, char* argv[])
     int toolkitArgc = 1;
     QGuiApplication app(toolkitArgc, argv);
     qInstallMessageHandler(toolkitHandler);
+    fontConfiguration.join();
     InstallFontSubstitutions();
     if (batch)
         return RunRenderBatch(*parsed.command, *inputs,

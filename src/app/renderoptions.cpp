@@ -229,18 +229,19 @@ std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QStri
 }
 
 TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
-                  const QString& defaultFont, const std::function<QStringList()>& families)
+                  const std::function<QString()>& defaultFont,
+                  const std::function<QStringList()>& families)
 {
     TextStyle style;
-    style.FontName = defaultFont;
+    std::optional<QString> fontName = command.fontName;
     style.FontSizeText = QStringLiteral("32");
     // What the style file lacks or the window would refuse stays as it was.
     if (inputs.styleFile) {
         const StyleFileContent content = ParseStyleFile(*inputs.styleFile);
-        if (content.fontLine) {
+        if (content.fontLine && !fontName) {
             const QStringList installed = families();
             if (const auto entry = ChooseFontEntry(*content.fontLine, installed))
-                style.FontName = installed[*entry];
+                fontName = installed[*entry];
         }
         style.FontSizeText = content.sizeText.value_or(style.FontSizeText);
         for (std::size_t i = 0; i < style.Toggles.size(); ++i)
@@ -250,7 +251,7 @@ TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
         style.Text = content.text.value_or(style.Text);
     }
     style.Text = command.text.value_or(inputs.text.value_or(style.Text));
-    style.FontName = command.fontName.value_or(style.FontName);
+    style.FontName = fontName ? *fontName : defaultFont();
     style.FontSizeText = command.sizeText.value_or(style.FontSizeText);
     for (std::size_t i = 0; i < style.Toggles.size(); ++i)
         if (command.toggles[i])

@@ -44,12 +44,14 @@ struct RenderInputs {
 inline constexpr qint64 MaxTextFileBytes = 16 * 1024 * 1024;
 std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QString& error);
 
-// The style to draw: the window's first-start values with the given default
-// font, the style file over them (its font chosen among the families as the
-// window chooses it), and the options over that. The families are listed
-// only for a style file that names a font.
+// The style to draw: the window's first-start values, the style file over
+// them (its font chosen among the families as the window chooses it), and the
+// options over that. The families are listed only for a style file that
+// names a font the options do not, and the default font is resolved only
+// when neither names one.
 TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
-                  const QString& defaultFont, const std::function<QStringList()>& families);
+                  const std::function<QString()>& defaultFont,
+                  const std::function<QStringList()>& families);
 
 // A file read whole, up to the limit; a larger one is refused. `what` names
 // it in the error ("style file").

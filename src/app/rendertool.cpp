@@ -7,7 +7,8 @@
 
 TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 {
-    return StyleOf(command, inputs, ResolvedFamily(DefaultUiFontName), ScreenFontFamilies);
+    return StyleOf(
+        command, inputs, [] { return ResolvedFamily(DefaultUiFontName); }, ScreenFontFamilies);
 }
 
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QStringList>
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
 
 void InstallFontSubstitutions()
 {
@@ -41,4 +42,9 @@ QStringList ScreenFontFamilies()
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return families;
+}
+
+void ReadFontConfiguration()
+{
+    FcInit();
 }

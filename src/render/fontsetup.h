@@ -17,3 +17,8 @@ QStringList ScreenFontFamilies();
 
 // The user-interface font of the window, and so the font that the text starts with.
 inline const QString DefaultUiFontName = QStringLiteral("ＭＳ Ｐゴシック");
+
+// Reads the system's font configuration and its font lists, which takes a
+// few milliseconds; the toolkit finds them read when it first needs a font.
+// Safe on any thread.
+void ReadFontConfiguration();

@@ -72,6 +72,11 @@ TEST_F(RenderToolTest, TheDefaultsAreTheWindowsFirstStart)
                   .status,
               0);
     EXPECT_EQ(QImage(Path("a.png")), QImage(Path("b.png")));
+    // The window's own first font, under its Windows name.
+    ASSERT_EQ(RunTool({"--text", "A", "--font", "ＭＳ Ｐゴシック", "-o", Path("c.png")}).status, 0);
+    EXPECT_EQ(QImage(Path("a.png")), QImage(Path("c.png")));
+    ASSERT_EQ(RunTool({"--text", "A", "--font", "IPAMincho", "-o", Path("d.png")}).status, 0);
+    EXPECT_NE(QImage(Path("a.png")), QImage(Path("d.png")));
 }
 
 TEST_F(RenderToolTest, OptionsChangeTheImage)
