@@ -196,15 +196,22 @@ TEST(Outline, TheRimReachesTwoPixelsEveryWayAndStopsAtTheEdges)
         }
 }
 
-TEST(Outline, EqualsTwentyFiveKeyedStampsOnRenderedText)
+// An empty layer with a text drawn on it in IPAGothic.
+QImage TextLayer(QSize size, const QColor& color, int pointSize, QPointF at, const QString& text)
 {
-    QImage layer(90, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
-    painter.setPen(QColor(0, 255, 0));
-    painter.setFont(QFont(QStringLiteral("IPAGothic"), 30));
-    painter.drawText(QPointF(2, 45), QStringLiteral("縁a"));
-    painter.end();
+    painter.setPen(color);
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), pointSize));
+    painter.drawText(at, text);
+    return layer;
+}
+
+TEST(Outline, EqualsTwentyFiveKeyedStampsOnRenderedText)
+{
+    const QImage layer =
+        TextLayer({90, 60}, QColor(0, 255, 0), 30, QPointF(2, 45), QStringLiteral("縁a"));
     const QImage dilated = Rimmed(layer, QColor(0, 255, 0));
     QImage stamped = dilated.copy();
     stamped.fill(qRgb(255, 255, 255));
@@ -233,13 +240,8 @@ TEST(Outline, ALargePictureIsComposedAsItsSmallPartsAre)
     // which is made in two bands with streaming stores. Every tile has an
     // empty margin wider than the rim, so each tile of the large picture must
     // be the small picture; the bands meet at row 800, inside a row of tiles.
-    QImage tile(100, 96, QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
-    painter.setPen(QColor(0, 0, 255));
-    painter.setFont(QFont(QStringLiteral("IPAGothic"), 40));
-    painter.drawText(QPointF(6, 62), QStringLiteral("縁g"));
-    painter.end();
+    const QImage tile =
+        TextLayer({100, 96}, QColor(0, 0, 255), 40, QPointF(6, 62), QStringLiteral("縁g"));
     const QRect ink = BoundingBox(tile, [](QRgb p) { return qAlpha(p) != 0; });
     ASSERT_TRUE(tile.rect().adjusted(3, 3, -3, -3).contains(ink));
     ASSERT_TRUE(ink.top() < 800 % tile.height() && 800 % tile.height() < ink.bottom());
