@@ -1,5 +1,6 @@
 #include "bands.h"
 
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -24,13 +25,26 @@ void RunBands(int rows, int split, const std::function<void(int, int)>& work)
         work(0, rows);
         return;
     }
-    std::optional<std::jthread> lower;
-    try {
-        lower.emplace([&] { work(split, rows); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the caller does it all.
-        work(0, rows);
-        return;
+    // What the thread throws (a buffer it could not allocate) reaches the
+    // caller once both bands are over, as it would from one band.
+    std::exception_ptr lowerFailure;
+    {
+        std::optional<std::jthread> lower;
+        try {
+            lower.emplace([&] {
+                try {
+                    work(split, rows);
+                } catch (...) {
+                    lowerFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the caller does it all.
+            work(0, rows);
+            return;
+        }
+        work(0, split);
     }
-    work(0, split);
+    if (lowerFailure)
+        std::rethrow_exception(lowerFailure);
 }
