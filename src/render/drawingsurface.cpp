@@ -1,10 +1,12 @@
 #include "drawingsurface.h"
 
+#include "bands.h"
 #include "castshadow.h"
 #include "composite.h"
 #include "imagelimits.h"
 #include "quarterturn.h"
 #include "textblock.h"
+#include "verticaltext.h"
 
 #include <QPainter>
 #include <cmath>
@@ -105,32 +107,58 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
 {
     Touch();
     const TextBlockLayout layout = LayOutBlock(text, font_, resolution_);
-    QPainter painter(&image_);
-    if (clip)
-        painter.setClipRect(*clip);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(layout.font);
     const QColor color = StoredColor(foreColor_);
-    if (color.alpha() == 0) {
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.setPen(Qt::black);
-    } else {
-        painter.setPen(color);
-    }
-    // Lines wholly outside the picture are not laid out at all, so a long
-    // text costs only what shows.
-    const int firstVisible = std::max(0, -textPosition_.y() / std::max(1, layout.lineHeight) - 1);
-    for (qsizetype i = firstVisible; i < layout.lines.size(); ++i) {
-        const int top = textPosition_.y() + static_cast<int>(i) * layout.lineHeight;
-        if (top >= image_.height())
-            break;
-        if (layout.IsVertical())
-            DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)],
-                             layout.font, QPointF(textPosition_.x(), top), layout.lineHeight,
-                             layout.ascent);
-        else
-            painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
-    }
+    const bool erasing = color.alpha() == 0;
+    const QColor ink = erasing ? QColor(Qt::black) : color;
+    const int lineHeight = std::max(1, layout.lineHeight);
+    const int height = image_.height();
+    // Lines wholly outside the picture are not drawn at all, so a long text
+    // costs only what shows.
+    const int firstVisible = std::max(0, -textPosition_.y() / lineHeight - 1);
+    const auto lineTop = [&](qsizetype i) {
+        return textPosition_.y() + static_cast<int>(i) * layout.lineHeight;
+    };
+    // A large picture is drawn in two bands at once. Each band's painter
+    // draws, in order, every line that may reach into its rows, clipped to
+    // them: each pixel is drawn by one painter, as one painter alone would
+    // draw it. The vertical glyphs are turned first, on this thread.
+    const int split = BandSplit(height, image_.sizeInBytes(), 1);
+    constexpr int Overhang = 2; // lines a glyph may reach past its own
+    if (split > 0 && layout.IsVertical())
+        for (qsizetype i = firstVisible; i < layout.lines.size() && lineTop(i) < height; ++i)
+            TurnVerticalLineGlyphs(layout.verticalLines[static_cast<std::size_t>(i)], ink.rgba());
+    uchar* const pixels = image_.bits();
+    RunBands(height, split, [&](int first, int end) {
+        QImage view(pixels, image_.width(), height, image_.bytesPerLine(), image_.format());
+        view.setDotsPerMeterX(image_.dotsPerMeterX());
+        view.setDotsPerMeterY(image_.dotsPerMeterY());
+        QPainter painter(&view);
+        if (split > 0) {
+            const QRect band(0, first, image_.width(), end - first);
+            painter.setClipRect(clip ? clip->intersected(band) : band);
+        } else if (clip) {
+            painter.setClipRect(*clip);
+        }
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(layout.font);
+        if (erasing)
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(ink);
+        const int last = std::min(height, end + Overhang * lineHeight);
+        for (qsizetype i =
+                 std::max(firstVisible, (first - textPosition_.y()) / lineHeight - Overhang);
+             i < layout.lines.size(); ++i) {
+            const int top = lineTop(i);
+            if (top >= last)
+                break;
+            if (layout.IsVertical())
+                DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)],
+                                 layout.font, QPointF(textPosition_.x(), top), layout.lineHeight,
+                                 layout.ascent);
+            else
+                painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
+        }
+    });
 }
 
 void DrawingSurface::CastShadow(QPoint offset, const QRect& area, ColorRef color)

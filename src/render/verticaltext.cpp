@@ -179,6 +179,14 @@ VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int line
     return laidOut;
 }
 
+void TurnVerticalLineGlyphs(const VerticalLine& line, QRgb ink)
+{
+    for (const VerticalRun& run : line.runs)
+        if (run.upright)
+            for (const quint32 glyph : run.glyphs.glyphIndexes())
+                run.font->Turned(glyph, ink);
+}
+
 void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& font,
                       QPointF origin, int lineHeight, int ascent)
 {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QRgb>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -42,6 +43,10 @@ struct VerticalLine {
 // Lays out one line in the vertical variant of font, whose line height is
 // lineHeight pixels.
 VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight);
+
+// Turns, ahead of drawing, the upright glyphs of the line in the ink given,
+// so that drawing it only finds them in the font's cache.
+void TurnVerticalLineGlyphs(const VerticalLine& line, QRgb ink);
 
 // Draws a laid-out line whose top-left corner on the unturned line is origin.
 // The font's underline and strikeout are drawn by hand along the line.

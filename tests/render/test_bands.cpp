@@ -1,4 +1,5 @@
 #include "render/bands.h"
+#include "render/drawingsurface.h"
 #include "support/missing.h"
 
 #include <algorithm>
@@ -67,4 +68,33 @@ TEST(Bands, WhatTheOtherThreadThrowsReachesTheCallerOnceBothBandsAreOver)
                          }),
                  std::bad_alloc);
     EXPECT_TRUE(upperDone);
+}
+
+TEST(Bands, TextDrawnInTwoBandsIsTheTextDrawnInOne)
+{
+    // Forty short lines down a narrow picture of 3.6 MB, drawn as one band,
+    // and down a wider one of 4.8 MB, drawn in two that meet at row 1500:
+    // the lines lie in the narrower part of both, so it must be the same.
+    const QString text = QStringList(40, QStringLiteral("縦gÅ、jy")).join(QStringLiteral("\r\n"));
+    for (const QString& font : {QStringLiteral("IPAGothic"), QStringLiteral("@IPAGothic")}) {
+        const auto printed = [&](int width) {
+            DrawingSurface surface(DrawingSurface::Kind::Layer, Resolution{96}, {width, 3000},
+                                   RgbColor(255, 255, 255));
+            surface.Font().name = font;
+            surface.Font().sizePt = 40;
+            surface.Font().italic = true;
+            surface.SetForeColor(RgbColor(0, 0, 255));
+            surface.PrintBlock(text);
+            return surface.Image().copy(0, 0, 300, 3000);
+        };
+        const QImage inOne = printed(300);
+        const QImage inTwo = printed(400);
+        // Glyphs lie across the rows where the bands meet.
+        int inked = 0;
+        for (int y = 1490; y < 1510; ++y)
+            for (int x = 0; x < inOne.width(); ++x)
+                inked += qAlpha(inOne.pixel(x, y)) != 0 ? 1 : 0;
+        EXPECT_GT(inked, 50) << font.toStdString();
+        EXPECT_EQ(inTwo, inOne) << font.toStdString();
+    }
 }
