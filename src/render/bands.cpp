@@ -14,7 +14,10 @@ constexpr qsizetype BandingFrom = 4 * 1024 * 1024;
 
 int BandSplit(int rows, qsizetype bytes, int step)
 {
-    if (bytes < BandingFrom || std::thread::hardware_concurrency() < 2)
+    // glibc reads the count of cores from /sys at each call; a render asks
+    // four times.
+    static const unsigned cores = std::thread::hardware_concurrency();
+    if (bytes < BandingFrom || cores < 2)
         return 0;
     return rows / 2 / step * step;
 }
