@@ -14,93 +14,106 @@
 
 namespace
 {
-// The frame is the pixels no further than its band from an edge.
-void FillBackdropRow(quint32* out, int width, int y, int height, const Backdrop& backdrop)
+// The frame is the pixels no further than its band from an edge: the rows
+// along the top and the bottom whole; between them the rows are alike.
+bool InFrameBand(int y, int height, const Backdrop& backdrop)
 {
-    const int band = std::max(0, backdrop.frameBand);
-    if (std::min(y, height - 1 - y) < band) {
+    return std::min(y, height - 1 - y) < backdrop.frameBand;
+}
+
+void FillBackdropRow(quint32* out, int width, bool inFrameBand, const Backdrop& backdrop)
+{
+    if (inFrameBand) {
         std::fill_n(out, width, backdrop.frame);
         return;
     }
+    const int band = std::max(0, backdrop.frameBand);
     const int side = std::min(band, width);
     std::fill_n(out, side, backdrop.frame);
     std::fill(out + side, out + std::max(side, width - band), backdrop.background);
     std::fill(out + std::max(side, width - band), out + width, backdrop.frame);
 }
 
-// Blends the colours of a row of rim coverage over a row of the target.
-// Most of a picture lies wholly outside the rim or wholly inside it, so eight
-// pixels at a time are skipped or filled without blending.
-void BlendRimRow(const uchar* rim, const std::array<quint32, 256>& tint, quint32* out, int n)
+// What lies over one row of the backdrop: the rim's coverage and the layer,
+// each as far as it reaches across the picture.
+struct RowSources {
+    const quint32* backdrop;
+    const uchar* rim;
+    int rimWidth;
+    const quint32* layer;
+    int layerWidth;
+};
+
+// The backdrop, the rim's colour over it and the layer over both, as
+// QPainter's SourceOver lays them.
+quint32 ComposePixel(const RowSources& row, const std::array<quint32, 256>& tint, int x)
 {
-    const auto blendOne = [&](int x) {
-        if (rim[x] != 0)
-            out[x] = Over(tint[rim[x]], out[x]);
-    };
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, rim + x, sizeof eight);
-        if (eight == 0)
-            continue;
-        if (eight == ~std::uint64_t{0}) {
-            std::fill_n(out + x, 8, tint[255]);
-            continue;
-        }
-        for (int i = x; i < x + 8; ++i)
-            blendOne(i);
-    }
-    for (; x < n; ++x)
-        blendOne(x);
+    quint32 pixel = row.backdrop[x];
+    if (x < row.rimWidth && row.rim[x] != 0)
+        pixel = Over(tint[row.rim[x]], pixel);
+    if (x < row.layerWidth && row.layer[x] >> 24 != 0)
+        pixel = Over(row.layer[x], pixel);
+    return pixel;
 }
 
-// Lays a row of a premultiplied layer over a row of the target, as
-// QPainter's SourceOver does; runs of four empty or four opaque pixels need
-// no blending.
-void LayRowOver(const quint32* layer, quint32* out, int n)
+#if defined(__SSE2__)
+// The same pixels four at a time. Most fours lie under opaque text, or in an
+// empty layer with no rim or all rim, and need no blending; where glyph
+// edges meet the rim's edges, they are blended in vectors. The rim's colour
+// at no coverage lays nothing, at full coverage it hides the backdrop, and
+// an empty layer lays nothing either.
+[[gnu::always_inline]] inline __m128i ComposeFour(const RowSources& row,
+                                                  const std::array<quint32, 256>& tint, int x)
 {
-    const auto layOne = [&](int x) {
-        const quint32 alpha = layer[x] >> 24;
-        if (alpha == 255)
-            out[x] = layer[x];
-        else if (alpha != 0)
-            out[x] = Over(layer[x], out[x]);
-    };
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        const quint32 any = layer[x] | layer[x + 1] | layer[x + 2] | layer[x + 3];
-        if (any >> 24 == 0)
-            continue;
-        const quint32 all = layer[x] & layer[x + 1] & layer[x + 2] & layer[x + 3];
-        if (all >> 24 == 255) {
-            std::copy_n(layer + x, 4, out + x);
-            continue;
-        }
-        for (int i = x; i < x + 4; ++i)
-            layOne(i);
+    const quint32* const layer = row.layer + x;
+    const quint32 any = layer[0] | layer[1] | layer[2] | layer[3];
+    const quint32 all = layer[0] & layer[1] & layer[2] & layer[3];
+    if (all >> 24 == 255)
+        return Load4(layer);
+    const uchar* const rim = row.rim + x;
+    quint32 rim4;
+    std::memcpy(&rim4, rim, sizeof rim4);
+    __m128i beneath;
+    if (rim4 == 0) {
+        beneath = Load4(row.backdrop + x);
+    } else if (rim4 == ~quint32{0}) {
+        beneath = _mm_set1_epi32(static_cast<int>(tint[255]));
+    } else {
+        const auto tinted = [&](int i) { return static_cast<int>(tint[rim[i]]); };
+        const __m128i rimColor = _mm_set_epi32(tinted(3), tinted(2), tinted(1), tinted(0));
+        beneath = Over4(rimColor, Load4(row.backdrop + x));
     }
-    for (; x < n; ++x)
-        layOne(x);
+    return any >> 24 == 0 ? beneath : Over4(Load4(layer), beneath);
 }
+#endif
 
 // Past the caches a picture's rows are written with streaming stores, which
-// do not read each line of the target in before writing over it: each row is
-// made in a buffer that stays in the cache, then sent on whole.
+// do not read each line of the target in before writing over it.
 constexpr qsizetype StreamingFrom = 8 * 1024 * 1024;
 
-void StreamRow(const quint32* row, quint32* out, int n)
+// Makes a row of the picture in one sweep, straight into the target: where
+// the rim and the layer both reach, four pixels at a time.
+template <bool Streaming>
+void ComposeRow(const RowSources& row, const std::array<quint32, 256>& tint, quint32* out,
+                int width)
 {
-#if defined(__SSE2__)
     int x = 0;
-    for (; x < n && reinterpret_cast<quintptr>(out + x) % 16 != 0; ++x)
-        out[x] = row[x];
-    for (; x + 4 <= n; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), Load4(row + x));
-    std::copy(row + x, row + n, out + x);
-    _mm_sfence();
-#else
-    std::copy_n(row, n, out);
+#if defined(__SSE2__)
+    const int both = std::min(row.rimWidth, row.layerWidth);
+    if constexpr (Streaming) {
+        for (; x < both && reinterpret_cast<quintptr>(out + x) % 16 != 0; ++x)
+            out[x] = ComposePixel(row, tint, x);
+    }
+    for (; x + 4 <= both; x += 4) {
+        const __m128i four = ComposeFour(row, tint, x);
+        if constexpr (Streaming)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), four);
+        else
+            Store4(out + x, four);
+    }
 #endif
+    for (; x < width; ++x)
+        out[x] = ComposePixel(row, tint, x);
 }
 
 } // namespace
@@ -124,21 +137,36 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
         std::optional<OutlineRim> rim;
         if (silhouette)
             rim.emplace(*silhouette, first);
-        const int rimWidth = rim ? std::min(rim->Width(), width) : 0;
         const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
-        std::vector<quint32> rowBuffer(streaming ? static_cast<std::size_t>(width) : 0);
-        // Each row is finished while it is in the cache.
+        // Rows with no rim are swept as rows of a rim of no coverage.
+        const std::vector<uchar> noRim(static_cast<std::size_t>(width));
+        // Made again only where the frame's band begins or ends.
+        std::vector<quint32> backdropRow(static_cast<std::size_t>(width));
+        std::optional<bool> backdropInBand;
+        // Each row is finished while its sources are in the cache.
         for (int y = first; y < end; ++y) {
-            auto* const row = reinterpret_cast<quint32*>(pixels + y * stride);
-            quint32* const out = streaming ? rowBuffer.data() : row;
-            FillBackdropRow(out, width, y, height, backdrop);
-            if (y < rimHeight)
-                BlendRimRow(rim->Row(y), tint, out, rimWidth);
-            if (y < layerHeight)
-                LayRowOver(reinterpret_cast<const quint32*>(layer.constScanLine(y)), out,
-                           layerWidth);
+            const bool inBand = InFrameBand(y, height, backdrop);
+            if (backdropInBand != inBand) {
+                FillBackdropRow(backdropRow.data(), width, inBand, backdrop);
+                backdropInBand = inBand;
+            }
+            const bool hasRim = y < rimHeight;
+            const bool hasLayer = y < layerHeight;
+            const RowSources row{backdropRow.data(), hasRim ? rim->Row(y) : noRim.data(),
+                                 hasRim ? std::min(rim->Width(), width) : width,
+                                 hasLayer ? reinterpret_cast<const quint32*>(layer.constScanLine(y))
+                                          : nullptr,
+                                 hasLayer ? layerWidth : 0};
+            auto* const out = reinterpret_cast<quint32*>(pixels + y * stride);
             if (streaming)
-                StreamRow(out, row, width);
+                ComposeRow<true>(row, tint, out, width);
+            else
+                ComposeRow<false>(row, tint, out, width);
         }
+#if defined(__SSE2__)
+        // The streamed rows are in the picture before the band is done.
+        if (streaming)
+            _mm_sfence();
+#endif
     });
 }

@@ -1,18 +1,45 @@
 #include "dilation.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace
 {
 constexpr int Reach = 2;
 constexpr int Window = 2 * Reach + 1;
 
+// The alpha of each of a row of premultiplied pixels. The row after it
+// (ahead) is fetched into the cache meanwhile: the rows come from memory, and
+// the widening would otherwise wait for each line of them in turn.
+void CoverageOf(const quint32* pixels, const quint32* ahead, uchar* coverage, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen alphas at a time, packed down with two narrowing steps; left to
+    // itself the compiler shuffles them a lane at a time.
+    const auto alphas = [&](int at) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 24);
+    };
+    for (; x + 16 <= n; x += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        const __m128i low = _mm_packs_epi32(alphas(x), alphas(x + 4));
+        const __m128i high = _mm_packs_epi32(alphas(x + 8), alphas(x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < n; ++x)
+        coverage[x] = static_cast<uchar>(pixels[x] >> 24);
+}
+
 // The coverage of a row of premultiplied pixels, widened to the maximum over
 // a window of 2 * Reach + 1.
-void WidenedCoverage(const quint32* pixels, uchar* coverage, uchar* widened, int n)
+void WidenedCoverage(const quint32* pixels, const quint32* ahead, uchar* coverage, uchar* widened,
+                     int n)
 {
-    for (int x = 0; x < n; ++x)
-        coverage[x] = static_cast<uchar>(pixels[x] >> 24);
+    CoverageOf(pixels, ahead, coverage, n);
     const auto windowMax = [&](int x) {
         uchar m = 0;
         for (int j = std::max(0, x - Reach); j <= std::min(n - 1, x + Reach); ++j)
@@ -49,8 +76,11 @@ uchar* OutlineRim::AcrossRow(int y)
 
 void OutlineRim::Widen(int y)
 {
-    WidenedCoverage(reinterpret_cast<const quint32*>(silhouette_.constScanLine(y)),
-                    coverage_.data(), AcrossRow(y), width_);
+    const auto row = [&](int r) {
+        return reinterpret_cast<const quint32*>(silhouette_.constScanLine(r));
+    };
+    WidenedCoverage(row(y), row(std::min(y + 1, height_ - 1)), coverage_.data(), AcrossRow(y),
+                    width_);
 }
 
 const uchar* OutlineRim::Row(int y)
@@ -64,11 +94,23 @@ const uchar* OutlineRim::Row(int y)
     // compiler would reload its pointer at every byte instead of vectorising.
     uchar* const rim = rim_.data();
     const int width = width_;
-    std::copy_n(AcrossRow(first), width, rim);
-    for (int r = first + 1; r <= last; ++r) {
-        const uchar* row = AcrossRow(r);
-        for (int x = 0; x < width; ++x)
-            rim[x] = std::max(rim[x], row[x]);
+    if (last - first + 1 < Window) {
+        // Near the top or the bottom edge, fewer rows.
+        std::copy_n(AcrossRow(first), width, rim);
+        for (int r = first + 1; r <= last; ++r) {
+            const uchar* row = AcrossRow(r);
+            for (int x = 0; x < width; ++x)
+                rim[x] = std::max(rim[x], row[x]);
+        }
+        return rim;
     }
+    // Every row of the window read once, the rim written once.
+    const uchar* const r0 = AcrossRow(first);
+    const uchar* const r1 = AcrossRow(first + 1);
+    const uchar* const r2 = AcrossRow(first + 2);
+    const uchar* const r3 = AcrossRow(first + 3);
+    const uchar* const r4 = AcrossRow(first + 4);
+    for (int x = 0; x < width; ++x)
+        rim[x] = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
     return rim;
 }

@@ -264,6 +264,74 @@ TEST(Outline, ALargePictureIsComposedAsItsSmallPartsAre)
             ASSERT_EQ(large.copy(x, y, tile.width(), tile.height()), small) << x << "," << y;
 }
 
+// The outline pass done the slow way: the backdrop filled, the rim as an
+// image of the rim colour at the 5 x 5 maximum of the silhouette's coverage,
+// and QPainter laying the rim and then the layer over it.
+QImage ComposedByQPainter(QSize size, const Backdrop& backdrop, const QImage& silhouette,
+                          QRgb rimColor, const QImage& layer)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(backdrop.frame);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int band = backdrop.frameBand;
+    painter.fillRect(picture.rect().adjusted(band, band, -band, -band),
+                     QColor::fromRgba(backdrop.background));
+    QImage rim(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < rim.height(); ++y)
+        for (int x = 0; x < rim.width(); ++x) {
+            int coverage = 0;
+            for (int v = std::max(0, y - 2); v <= std::min(rim.height() - 1, y + 2); ++v) {
+                const auto* row = reinterpret_cast<const QRgb*>(silhouette.constScanLine(v));
+                for (int u = std::max(0, x - 2); u <= std::min(rim.width() - 1, x + 2); ++u)
+                    coverage = std::max(coverage, qAlpha(row[u]));
+            }
+            rim.setPixel(
+                x, y,
+                qPremultiply(qRgba(qRed(rimColor), qGreen(rimColor), qBlue(rimColor), coverage)));
+        }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, rim);
+    painter.drawImage(0, 0, layer);
+    return picture;
+}
+
+TEST(Outline, IsTheRimAndTheLayerLaidByQPainter)
+{
+    // Text in an opaque and a translucent colour, so that glyph edges meet
+    // the rim's edges and translucent pixels lie inside it. The widths are no
+    // multiple of four, so rows end part-way through four pixels and a large
+    // picture's rows start off the alignment its streaming stores need; the
+    // silhouette may be smaller than the picture.
+    struct Case {
+        QSize picture;
+        QSize silhouette;
+        Backdrop backdrop;
+    };
+    const Backdrop framed{qRgb(255, 255, 240), qRgb(200, 0, 0), 3};
+    const Backdrop clear{qRgba(0, 0, 0, 0), qRgb(200, 0, 0), 0};
+    for (const Case& c :
+         {Case{{61, 45}, {61, 45}, framed}, Case{{61, 45}, {50, 30}, clear},
+          Case{{1501, 1403}, {1501, 1403}, framed}, Case{{1501, 1403}, {1390, 1300}, clear}}) {
+        QImage layer(c.picture, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter painter(&layer);
+        painter.setFont(QFont(QStringLiteral("IPAGothic"), 22));
+        for (int y = 30; y < layer.height(); y += 37)
+            for (int x = 1; x < layer.width(); x += 57) {
+                painter.setPen(((x + y) / 57) % 2 ? QColor(0, 0, 255) : QColor(0, 90, 0, 140));
+                painter.drawText(QPointF(x, y), QStringLiteral("縁a"));
+            }
+        painter.end();
+        const QImage silhouette = layer.copy(QRect(QPoint(0, 0), c.silhouette));
+        const QRgb rim = qRgb(0, 160, 0);
+        QImage picture(c.picture, QImage::Format_ARGB32_Premultiplied);
+        ComposePicture(picture, c.backdrop, &silhouette, rim, layer);
+        EXPECT_EQ(picture, ComposedByQPainter(c.picture, c.backdrop, silhouette, rim, layer))
+            << c.picture.width() << " x " << c.picture.height();
+    }
+}
+
 TEST(Outline, OneRimAroundTextAndShadowTogether)
 {
     TextStyle style = Style(QStringLiteral("縁"), QStringLiteral("48"));
