@@ -53,8 +53,23 @@ void BM_OutlineDilation(benchmark::State& state)
         benchmark::DoNotOptimize(target.constBits());
     }
 }
+
+// The same pass on a keystroke's small picture, which stays in the cache:
+// without an outline (argument 0) and with one (1).
+void BM_OutlinePassSmall(benchmark::State& state)
+{
+    const QImage layer = TextLikeImage(600, 120);
+    QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    const Backdrop backdrop{qRgb(255, 255, 255), qRgb(255, 0, 0), 0};
+    const QImage* silhouette = state.range(0) != 0 ? &layer : nullptr;
+    for (auto _ : state) {
+        ComposePicture(target, backdrop, silhouette, qRgb(128, 128, 128), layer);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
 } // namespace
 
 BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuarterTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineDilation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlinePassSmall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

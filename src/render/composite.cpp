@@ -56,6 +56,10 @@ quint32 ComposePixel(const RowSources& row, const std::array<quint32, 256>& tint
     return pixel;
 }
 
+// Past the caches a picture's rows are written with streaming stores, which
+// do not read each line of the target in before writing over it.
+constexpr qsizetype StreamingFrom = 8 * 1024 * 1024;
+
 #if defined(__SSE2__)
 // The same pixels four at a time. Most fours lie under opaque text, or in an
 // empty layer with no rim or all rim, and need no blending; where glyph
@@ -85,14 +89,58 @@ quint32 ComposePixel(const RowSources& row, const std::array<quint32, 256>& tint
     }
     return any >> 24 == 0 ? beneath : Over4(Load4(layer), beneath);
 }
-#endif
-
-// Past the caches a picture's rows are written with streaming stores, which
-// do not read each line of the target in before writing over it.
-constexpr qsizetype StreamingFrom = 8 * 1024 * 1024;
 
 // Makes a row of the picture in one sweep, straight into the target: where
 // the rim and the layer both reach, four pixels at a time.
+template <bool Streaming> void Put4(quint32* at, __m128i four)
+{
+    if constexpr (Streaming)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), four);
+    else
+        Store4(at, four);
+}
+
+// Sixteen pixels, told apart as the fours are but in vectors: a keystroke's
+// picture is mostly empty layer with no rim, where a four at a time costs
+// more than the fill it replaces.
+template <bool Streaming>
+[[gnu::always_inline]] inline void
+ComposeSixteen(const RowSources& row, const std::array<quint32, 256>& tint, int x, quint32* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    const quint32* const layer = row.layer + x;
+    const __m128i l0 = Load4(layer), l1 = Load4(layer + 4), l2 = Load4(layer + 8),
+                  l3 = Load4(layer + 12);
+    const __m128i any = _mm_or_si128(_mm_or_si128(l0, l1), _mm_or_si128(l2, l3));
+    const __m128i all = _mm_and_si128(_mm_and_si128(l0, l1), _mm_and_si128(l2, l3));
+    const auto every = [](__m128i equal) { return _mm_movemask_epi8(equal) == 0xffff; };
+    if (every(_mm_cmpeq_epi32(_mm_srli_epi32(all, 24), _mm_srli_epi32(ones, 24)))) {
+        for (int i = 0; i < 16; i += 4)
+            Put4<Streaming>(out + x + i, Load4(layer + i));
+        return;
+    }
+    const __m128i rim = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.rim + x));
+    if (every(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), zero))) {
+        if (every(_mm_cmpeq_epi8(rim, zero))) {
+            for (int i = 0; i < 16; i += 4)
+                Put4<Streaming>(out + x + i, Load4(row.backdrop + x + i));
+            return;
+        }
+        if (every(_mm_cmpeq_epi8(rim, ones))) {
+            const __m128i full = _mm_set1_epi32(static_cast<int>(tint[255]));
+            for (int i = 0; i < 16; i += 4)
+                Put4<Streaming>(out + x + i, full);
+            return;
+        }
+    }
+    for (int i = 0; i < 16; i += 4)
+        Put4<Streaming>(out + x + i, ComposeFour(row, tint, x + i));
+}
+#endif
+
+// Makes a row of the picture in one sweep, straight into the target: where
+// the rim and the layer both reach, many pixels at a time.
 template <bool Streaming>
 void ComposeRow(const RowSources& row, const std::array<quint32, 256>& tint, quint32* out,
                 int width)
@@ -104,13 +152,10 @@ void ComposeRow(const RowSources& row, const std::array<quint32, 256>& tint, qui
         for (; x < both && reinterpret_cast<quintptr>(out + x) % 16 != 0; ++x)
             out[x] = ComposePixel(row, tint, x);
     }
-    for (; x + 4 <= both; x += 4) {
-        const __m128i four = ComposeFour(row, tint, x);
-        if constexpr (Streaming)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), four);
-        else
-            Store4(out + x, four);
-    }
+    for (; x + 16 <= both; x += 16)
+        ComposeSixteen<Streaming>(row, tint, x, out);
+    for (; x + 4 <= both; x += 4)
+        Put4<Streaming>(out + x, ComposeFour(row, tint, x));
 #endif
     for (; x < width; ++x)
         out[x] = ComposePixel(row, tint, x);
