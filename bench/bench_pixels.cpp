@@ -9,14 +9,15 @@
 
 namespace
 {
-QImage TextLikeImage(int width, int height)
+// Lines of text in IPAGothic, as close as a text image sets them.
+QImage TextLikeImage(int width, int height, int pointSize = 120)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setPen(Qt::black);
-    painter.setFont(QFont(QStringLiteral("IPAGothic"), 120));
-    for (int y = 150; y < height; y += 170)
+    painter.setFont(QFont(QStringLiteral("IPAGothic"), pointSize));
+    for (int y = pointSize * 5 / 4; y < height; y += pointSize * 17 / 12)
         painter.drawText(QPointF(10, y),
                          QStringLiteral("縁取りのテストABC縁取りのテスト縁取りのテスト"));
     return image;
@@ -58,7 +59,7 @@ void BM_OutlineDilation(benchmark::State& state)
 // without an outline (argument 0) and with one (1).
 void BM_OutlinePassSmall(benchmark::State& state)
 {
-    const QImage layer = TextLikeImage(600, 120);
+    const QImage layer = TextLikeImage(600, 120, 32);
     QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
     const Backdrop backdrop{qRgb(255, 255, 255), qRgb(255, 0, 0), 0};
     const QImage* silhouette = state.range(0) != 0 ? &layer : nullptr;
