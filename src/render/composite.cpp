@@ -90,8 +90,8 @@ constexpr qsizetype StreamingFrom = 8 * 1024 * 1024;
     return any >> 24 == 0 ? beneath : Over4(Load4(layer), beneath);
 }
 
-// Makes a row of the picture in one sweep, straight into the target: where
-// the rim and the layer both reach, four pixels at a time.
+// Four pixels into the picture; past the caches with a streaming store, to an
+// address a multiple of 16.
 template <bool Streaming> void Put4(quint32* at, __m128i four)
 {
     if constexpr (Streaming)
