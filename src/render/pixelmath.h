@@ -41,18 +41,18 @@ inline std::array<quint32, 256> TintTable(QRgb color)
 // own 32-bit lane.
 inline __m128i ByteMul4(__m128i pixels, __m128i factors)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto half = [&](__m128i pixels16, __m128i pairOfFactors) {
-        // Each pixel's factor in all four of its 16-bit lanes.
-        const __m128i factors16 = _mm_or_si128(pairOfFactors, _mm_slli_epi32(pairOfFactors, 16));
-        const __m128i t = _mm_mullo_epi16(pixels16, factors16);
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    // Each channel in a 16-bit lane of its own, the even channels (blue and
+    // red) apart from the odd ones (green and alpha), each multiplied by its
+    // pixel's factor; a product and its rounding stay below 65536.
+    const __m128i evenMask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i factors16 = _mm_or_si128(factors, _mm_slli_epi32(factors, 16));
+    const auto divided = [](__m128i t) {
+        return _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
     };
-    const __m128i low = half(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(factors, factors));
-    const __m128i high =
-        half(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(factors, factors));
-    return _mm_packus_epi16(low, high);
+    const __m128i even =
+        _mm_srli_epi16(divided(_mm_mullo_epi16(_mm_and_si128(pixels, evenMask), factors16)), 8);
+    const __m128i odd = divided(_mm_mullo_epi16(_mm_srli_epi16(pixels, 8), factors16));
+    return _mm_or_si128(even, _mm_andnot_si128(evenMask, odd));
 }
 
 inline __m128i AlphasOf4(__m128i pixels)
