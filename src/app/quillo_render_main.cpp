@@ -44,6 +44,10 @@ int main(int argc, char* argv[])
         out << RenderUsage();
         return 0;
     }
+    // The font configuration is read on another core while the inputs are
+    // read and the toolkit starts, which is a good part of a small image's
+    // time. A run whose inputs fail waits for it before it ends.
+    std::jthread fontConfiguration(ReadFontConfiguration);
     QString error;
     std::optional<QByteArray> batch;
     if (!parsed.command->batchFile.isEmpty()) {
@@ -58,9 +62,6 @@ int main(int argc, char* argv[])
         err << "quillo-render: " << error << "\n";
         return 1;
     }
-    // The font configuration is read on another core while the toolkit
-    // starts, which is a good part of a small image's time.
-    std::jthread fontConfiguration(ReadFontConfiguration);
     // Renders offscreen by itself: no display, no window system. The toolkit
     // sees none of the arguments.
     qputenv("QT_QPA_PLATFORM", "offscreen");
