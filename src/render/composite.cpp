@@ -7,7 +7,6 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>

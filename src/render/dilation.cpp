@@ -94,22 +94,15 @@ const uchar* OutlineRim::Row(int y)
     // compiler would reload its pointer at every byte instead of vectorising.
     uchar* const rim = rim_.data();
     const int width = width_;
-    if (last - first + 1 < Window) {
-        // Near the top or the bottom edge, fewer rows.
-        std::copy_n(AcrossRow(first), width, rim);
-        for (int r = first + 1; r <= last; ++r) {
-            const uchar* row = AcrossRow(r);
-            for (int x = 0; x < width; ++x)
-                rim[x] = std::max(rim[x], row[x]);
-        }
-        return rim;
-    }
-    // Every row of the window read once, the rim written once.
-    const uchar* const r0 = AcrossRow(first);
-    const uchar* const r1 = AcrossRow(first + 1);
-    const uchar* const r2 = AcrossRow(first + 2);
-    const uchar* const r3 = AcrossRow(first + 3);
-    const uchar* const r4 = AcrossRow(first + 4);
+    // Every row of the window read once, the rim written once. Near the top
+    // and the bottom edges the window has fewer rows; the last one stands in
+    // for those it lacks, which changes no maximum.
+    const auto windowRow = [&](int k) { return AcrossRow(std::min(first + k, last)); };
+    const uchar* const r0 = windowRow(0);
+    const uchar* const r1 = windowRow(1);
+    const uchar* const r2 = windowRow(2);
+    const uchar* const r3 = windowRow(3);
+    const uchar* const r4 = windowRow(4);
     for (int x = 0; x < width; ++x)
         rim[x] = std::max(std::max(std::max(r0[x], r1[x]), std::max(r2[x], r3[x])), r4[x]);
     return rim;

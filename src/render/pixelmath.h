@@ -46,12 +46,13 @@ inline __m128i ByteMul4(__m128i pixels, __m128i factors)
     // pixel's factor; a product and its rounding stay below 65536.
     const __m128i evenMask = _mm_set1_epi32(0x00ff00ff);
     const __m128i factors16 = _mm_or_si128(factors, _mm_slli_epi32(factors, 16));
-    const auto divided = [](__m128i t) {
+    // t + t / 256 + 128: shifted down by 8, it is t / 255 rounded.
+    const auto rounded = [](__m128i t) {
         return _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
     };
     const __m128i even =
-        _mm_srli_epi16(divided(_mm_mullo_epi16(_mm_and_si128(pixels, evenMask), factors16)), 8);
-    const __m128i odd = divided(_mm_mullo_epi16(_mm_srli_epi16(pixels, 8), factors16));
+        _mm_srli_epi16(rounded(_mm_mullo_epi16(_mm_and_si128(pixels, evenMask), factors16)), 8);
+    const __m128i odd = rounded(_mm_mullo_epi16(_mm_srli_epi16(pixels, 8), factors16));
     return _mm_or_si128(even, _mm_andnot_si128(evenMask, odd));
 }
 
