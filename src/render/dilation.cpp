@@ -97,6 +97,7 @@ const uchar* OutlineRim::Row(int y)
     // Every row of the window read once, the rim written once. Near the top
     // and the bottom edges the window has fewer rows; the last one stands in
     // for those it lacks, which changes no maximum.
+    static_assert(Window == 5, "the maximum below reads the window's five rows by name");
     const auto windowRow = [&](int k) { return AcrossRow(std::min(first + k, last)); };
     const uchar* const r0 = windowRow(0);
     const uchar* const r1 = windowRow(1);
