@@ -1,5 +1,5 @@
-#include "app/folders.h"
 #include "fuzz/fuzz_main.h"
+#include "window/folders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

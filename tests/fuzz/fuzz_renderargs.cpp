@@ -1,7 +1,7 @@
 // quillo-render's arguments, the input split at zero bytes. Parsing reads no
 // file, so no input can make the target open one.
-#include "app/renderoptions.h"
 #include "fuzz/fuzz_main.h"
+#include "tool/renderoptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,11 @@
 // A style file opened by the window itself: the parse, the font choice among
 // the window's fonts, the controls that take the values, and the render that
 // follows. Whatever the bytes, the controls end with values they can hold.
-#include "app/form1.h"
 #include "fuzz/fuzz_main.h"
 #include "support/fakecallerwindows.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QFile>

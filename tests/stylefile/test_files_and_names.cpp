@@ -1,8 +1,8 @@
-#include "app/folders.h"
 #include "stylefile/atomicfile.h"
 #include "stylefile/codepage932.h"
 #include "stylefile/stylenames.h"
 #include "support/form1fixture.h"
+#include "window/folders.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/callerwindowservice.h"
+#include "window/callerwindowservice.h"
 
 #include <QStringList>
 

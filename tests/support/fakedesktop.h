@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop.h"
+#include "window/desktop.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/form1.h"
 #include "support/fakecallerwindows.h"
 #include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
+#include "window/form1.h"
 
 #include <QDir>
 #include <QTemporaryDir>

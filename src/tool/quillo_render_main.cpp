@@ -1,0 +1,78 @@
+#include "render/fontsetup.h"
+#include "tool/renderbatch.h"
+#include "tool/rendertool.h"
+
+#include <QGuiApplication>
+#include <thread>
+
+namespace
+{
+QStringList ArgumentsAfterTheName(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QtMessageHandler toolkitHandler = nullptr;
+
+// Without XDG_RUNTIME_DIR the toolkit says at start that it picked a runtime
+// folder of its own; the render tool uses none, and a successful run keeps
+// stderr empty.
+void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    toolkitHandler(type, context, message);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // Parsed before the toolkit exists, which would take some options (--style,
+    // -reverse) for its own; --help and bad arguments need no toolkit at all.
+    const ParsedArguments parsed = ParseRenderArguments(ArgumentsAfterTheName(argc, argv));
+    if (!parsed.command) {
+        err << "quillo-render: " << parsed.error << "\n" << RenderUsage();
+        return 2;
+    }
+    if (parsed.command->showHelp) {
+        out << RenderUsage();
+        return 0;
+    }
+    // The font configuration is read on another core while the inputs are
+    // read and the toolkit starts, which is a good part of a small image's
+    // time. A run whose inputs fail waits for it before it ends.
+    std::jthread fontConfiguration(ReadFontConfiguration);
+    QString error;
+    std::optional<QByteArray> batch;
+    if (!parsed.command->batchFile.isEmpty()) {
+        batch = ReadBatch(parsed.command->batchFile, error);
+        if (!batch) {
+            err << "quillo-render: " << error << "\n";
+            return 2;
+        }
+    }
+    const std::optional<RenderInputs> inputs = ReadRenderInputs(*parsed.command, error);
+    if (!inputs) {
+        err << "quillo-render: " << error << "\n";
+        return 1;
+    }
+    // Renders offscreen by itself: no display, no window system. The toolkit
+    // sees none of the arguments.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    toolkitHandler = qInstallMessageHandler(DropRuntimeFolderNotice);
+    int toolkitArgc = 1;
+    QGuiApplication app(toolkitArgc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    fontConfiguration.join();
+    InstallFontSubstitutions();
+    if (batch)
+        return RunRenderBatch(*parsed.command, *inputs,
+                              ParseBatch(*batch, parsed.command->transparent), out, err);
+    return RunRenderTool(*parsed.command, *inputs, out, err);
+}

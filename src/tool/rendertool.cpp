@@ -1,0 +1,54 @@
+#include "tool/rendertool.h"
+
+#include "export/exportfile.h"
+#include "render/composer.h"
+#include "render/fontsetup.h"
+#include "stylefile/atomicfile.h"
+
+TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
+{
+    return StyleOf(
+        command, inputs, [] { return ResolvedFamily(DefaultUiFontName); }, ScreenFontFamilies);
+}
+
+std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
+                                       int type, QString& error)
+{
+    if (renderer.RenderTextImage(style) == RenderOutcome::TooLarge) {
+        error = TextImageRenderer::TooLargeText();
+        return std::nullopt;
+    }
+    const QImage image =
+        type == ExportTransparentPng ? renderer.TransparentPicture() : renderer.Picture1.Image();
+    std::optional<QByteArray> bytes = ExportFileBytes(image, type);
+    if (!bytes) {
+        error = QStringLiteral("cannot encode the image");
+        return std::nullopt;
+    }
+    return RenderedFile{std::move(*bytes), QStringLiteral("%1x%2 px  %3")
+                                               .arg(image.width())
+                                               .arg(image.height())
+                                               .arg(renderer.StatusText())};
+}
+
+QString CannotWriteText(const QString& path)
+{
+    return QStringLiteral("cannot write \"%1\"").arg(path);
+}
+
+int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
+                  QTextStream& err)
+{
+    const TextStyle style = CommandStyle(command, inputs);
+    TextImageRenderer renderer(Resolution{command.dotsPerInch});
+    QString error;
+    const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);
+    if (file && !WriteFileAtomically(command.outputPath, file->bytes).isEmpty())
+        error = CannotWriteText(command.outputPath);
+    if (!error.isEmpty()) {
+        err << "quillo-render: " << error << "\n";
+        return 1;
+    }
+    out << file->report << "\n";
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "window/form1.h"
+
+#include "render/fontsetup.h"
+#include "render/numeric.h"
+#include "window/dialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace
+{
+constexpr int VersionMajor = 21;
+constexpr int VersionMinor = 0;
+
+Resolution ScreenResolution()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return Resolution{screen ? screen->logicalDotsPerInchX() : 96.0};
+}
+
+QString VersionBanner()
+{
+    return QStringLiteral("Ver. %1.%2     ")
+        .arg(VersionMajor)
+        .arg(VersionMinor, 2, 10, QChar(u'0'));
+}
+} // namespace
+
+Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWindows,
+             FolderPlaces places, QString commandLine, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), desktop_(desktop), callerWindows_(callerWindows),
+      places_(std::move(places)), commandLine_(std::move(commandLine)),
+      renderer_(ScreenResolution())
+{
+    renderer_.beginBusy = [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
+    renderer_.endBusy = [] { QGuiApplication::restoreOverrideCursor(); };
+    CreateControls();
+    ConnectEvents();
+    WatchMouseMoves();
+    ConnectFilePanel();
+    SetTabOrder();
+}
+
+void Form1::ConnectEvents()
+{
+    connect(Text1, &QPlainTextEdit::textChanged, this, &Form1::Text1_Change);
+    connect(ComboFont1, &QComboBox::activated, this, &Form1::ComboFont1_Click);
+    connect(ComboFS1, &QComboBox::activated, this, &Form1::ComboFS1_Click);
+    // Leaving the field, or Enter in it, while it holds one of the list's
+    // texts would select that entry as if it were picked (a Click that
+    // renders again and re-centres the scroll bars). Only a pick is a Click.
+    disconnect(ComboFS1->lineEdit(), &QLineEdit::editingFinished, ComboFS1, nullptr);
+    // Only the user's typing: an entry picked from the list also rewrites the
+    // field, and that is a Click, not a Change.
+    connect(ComboFS1->lineEdit(), &QLineEdit::textEdited, this, &Form1::ComboFS1_Change);
+    for (ToggleButton* toggle : Check2)
+        connect(toggle, &ToggleButton::Click, this, &Form1::Check2_Click);
+    for (std::size_t i = 0; i < CommandCo1.size(); ++i)
+        connect(CommandCo1[i], &QPushButton::clicked, this,
+                [this, i] { CommandCo1_Click(static_cast<int>(i)); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::VScroll1_Change);
+}
+
+void Form1::Load()
+{
+    ResolveFolders();
+    ComboFont1->addItems(ScreenFontFamilies());
+    SelectFont(ResolvedFamily(Text1->font().family()));
+    for (int size = 9; size <= 50; ++size)
+        ComboFS1->addItem(QString::number(size));
+    SelectSizeEntry(23);
+    LabelVVer[0]->setText(VersionBanner());
+    MoveFilePanel();
+    ReadStyleFile(UserFolder + QStringLiteral("/quillo.ini"));
+    ApplyCallerMode();
+}
+
+void Form1::QueryUnload()
+{
+    WriteAutosaveFile();
+    HandOffToCaller();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The close box, the window manager, a signal and the end of the session
+    // all arrive here; the sequence runs once and the close is never refused.
+    if (!shutDownDone_) {
+        shutDownDone_ = true;
+        QueryUnload();
+    }
+    event->accept();
+    emit Closed();
+}
+
+TextStyle Form1::CurrentStyle() const
+{
+    TextStyle style;
+    style.Text = Text1->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    style.FontName = ComboFont1->currentText();
+    style.FontSizeText = ComboFS1->currentText();
+    for (std::size_t i = 0; i < Check2.size(); ++i)
+        style.Toggles[i] = Check2[i]->Value();
+    for (std::size_t i = 0; i < CommandCo1.size(); ++i)
+        style.Colors[i] = CommandCo1[i]->Color();
+    return style;
+}
+
+void Form1::SetText(const QString& text)
+{
+    Text1->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void Form1::SelectFont(const QString& name)
+{
+    const int index = ComboFont1->findText(name, Qt::MatchFixedString);
+    // A name the list lacks selects its first entry; an empty list still renders.
+    ComboFont1->setCurrentIndex(index >= 0 ? index : std::min(0, ComboFont1->count() - 1));
+    ComboFont1_Click();
+}
+
+void Form1::SetSizeText(const QString& text)
+{
+    ComboFS1->setEditText(text);
+    ComboFS1_Change();
+}
+
+void Form1::SelectSizeEntry(int index)
+{
+    ComboFS1->setCurrentIndex(index);
+    ComboFS1_Click();
+}
+
+void Form1::Text1_Change()
+{
+    // An input method's pre-edit (each romaji key, a conversion, Escape)
+    // changes what the box shows, not its text: no Change.
+    QString committed = Text1->toPlainText();
+    if (committed == text1Committed_)
+        return;
+    text1Committed_ = std::move(committed);
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
+        HideHighlight();
+    if (FilePanelEvent(watched, event))
+        return true;
+    // Enter renders before the line break goes in; the change that follows
+    // renders again.
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RenderTextImage();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::ComboFont1_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::ComboFS1_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::ComboFS1_Change()
+{
+    const double size = NumericValue(ComboFS1->currentText());
+    if (size > 7 && size < 401)
+        RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::Check2_Click()
+{
+    RenderTextImage();
+    UpdateScrollBars();
+}
+
+void Form1::CommandCo1_Click(int index)
+{
+    const std::optional<ColorRef> chosen = dialogs_.ChooseColor(this, colorDialogColor_);
+    if (!chosen)
+        return;
+    colorDialogColor_ = *chosen;
+    CommandCo1[static_cast<std::size_t>(index)]->SetColor(*chosen);
+    // A colour never changes the image's size, so the scroll bars stay.
+    RenderTextImage();
+}
+
+void Form1::RenderTextImage()
+{
+    if (batchDepth_ > 0) {
+        renderPending_ = true;
+        return;
+    }
+    if (renderer_.RenderTextImage(CurrentStyle()) == RenderOutcome::TooLarge) {
+        LabelInfo->setText(TextImageRenderer::TooLargeText());
+        return;
+    }
+    Picture1->Refresh();
+    CentrePicture1(renderer_.PictureOri.SizeMm());
+    LabelInfo->setText(renderer_.StatusText());
+    emit Rendered();
+}

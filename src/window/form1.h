@@ -1,0 +1,186 @@
+#pragma once
+
+#include "render/composer.h"
+#include "stylefile/stylefile.h"
+#include "window/andmaskshape.h"
+#include "window/colorbutton.h"
+#include "window/folders.h"
+#include "window/imagebutton.h"
+#include "window/resultpicture.h"
+#include "window/togglebutton.h"
+
+#include <QMap>
+#include <QWidget>
+#include <array>
+
+class CallerWindowService;
+class Desktop;
+class Dialogs;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+
+// The program's one window. The editing controls hold the style; every edit
+// raises its event at once, nested in whatever changed the control, and the
+// event re-renders the image.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWindows,
+          FolderPlaces places, QString commandLine, QWidget* parent = nullptr);
+
+    // The start-up sequence, run once before the window is first shown.
+    void Load();
+
+    // The style as the controls hold it now.
+    TextStyle CurrentStyle() const;
+
+    // Programmatic changes, raising the events a user's edit would.
+    void SetText(const QString& text);     // Change of Text1
+    void SelectFont(const QString& name);  // Click of ComboFont1
+    void SetSizeText(const QString& text); // Change of ComboFS1
+    void SelectSizeEntry(int index);       // Click of ComboFS1
+
+    void RenderTextImage();
+    void UpdateScrollBars();
+
+    // Loads a style file into the controls; a path that names no ordinary
+    // file changes nothing. The controls' events run as each value arrives,
+    // but the image is rendered once, at the end.
+    void ReadStyleFile(const QString& path);
+    // Writes the current style; returns what went wrong, or an empty string.
+    // *lossy tells whether characters were replaced by "?".
+    QString WriteStyleFile(const QString& path, bool* lossy = nullptr) const;
+
+    // Writes the whole picture to a file the user names, as BMP, JPEG or PNG.
+    void ExportImage();
+    void ImageOp_Click(int index);
+
+    // Opens the style-file panel: 9 in save mode, 10 in open mode.
+    void ShowFilePanel(int index);
+    void Command1_Click(int index);
+
+    QString UserFolder;
+    QString DataFolder;
+
+    // The outer size the layout's limits apply to.
+    QSize OuterSize() const;
+
+    // The controls, under the names the program's code and style files use
+    // for them. Control arrays with gaps map an index to its element.
+    QMap<int, QLabel*> LabelVVer; // 0: the top banner; 2: the panel's title strip
+    QLabel* LabelLnk;
+    QMap<int, ImageButton*> ImageOp;
+    QMap<int, AndMaskShape*> ShapeCMask; // 0 on the window, 2 in the panel
+    QPlainTextEdit* Text1;
+    QComboBox* ComboFont1;
+    std::array<QLabel*, 3> Label2;
+    QComboBox* ComboFS1;
+    std::array<ToggleButton*, 8> Check2;
+    std::array<ColorButton*, 5> CommandCo1;
+    QFrame* PictureFrm;
+    ResultPicture* Picture1;
+    QScrollBar* VScroll1;
+    QScrollBar* HScroll1;
+    QLabel* LabelInfo;
+    QFrame* PictureM0; // the style-file panel PictureM(0)
+    QLabel* LabelAlb;
+    QListWidget* FileAlb;
+    std::array<QPushButton*, 2> Command1;
+    QLabel* LabelM;
+    QLineEdit* TextAlb;
+
+    // The ShapeCMask element the hover highlight placed last.
+    int HoverMaskIndex = 0;
+    const TextImageRenderer& Renderer() const { return renderer_; }
+    // Where Picture1 stands in the viewport, in millimetres.
+    QPointF Picture1PlaceMm() const { return picture1PlaceMm_; }
+    QSizeF ViewportInnerSizeMm() const;
+
+signals:
+    // After every render that changed the picture.
+    void Rendered();
+    // After the shut-down sequence: the window is closing for good.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateToolbar();
+    void CreateFilePanel();
+    void SetStackingOrder();
+    void ConnectEvents();
+    void SetTabOrder();
+    void WatchMouseMoves();
+
+    void Text1_Change();
+    void ComboFont1_Click();
+    void ComboFS1_Click();
+    void ComboFS1_Change();
+    void Check2_Click();
+    void CommandCo1_Click(int index);
+    void ImageOp_MouseMove(int index);
+    void PrintImage();
+    void CopyImage();
+    void HideHighlight();
+    void HScroll1_Change();
+    void VScroll1_Change();
+
+    void QueryUnload();
+    void LayOutControls();
+    void PlacePicture1(QPointF placeMm);
+    // Centres a picture of this size in the viewport, in millimetres.
+    void CentrePicture1(QSizeF pictureMm);
+
+    void ResolveFolders();
+    void MoveFilePanel();
+    StyleFileFields StyleFields() const;
+    void WriteAutosaveFile();
+    void ConnectFilePanel();
+    void FileAlb_Click();
+    // The name box's focus and key events; true when the event is used up.
+    bool FilePanelEvent(QObject* watched, QEvent* event);
+    void RefreshFileList();
+    void OpenNamedStyle(const QString& name);
+    void SaveNamedStyle();
+    void DeleteNamedStyle();
+    QString PathInDataFolder(const QString& name) const { return DataFolder + u'/' + name; }
+
+    void ApplyCallerMode();
+    void HandOffToCaller();
+    void WriteHandOffImage(const QString& path) const;
+    void NotifyCaller(const QString& title, const QString& message);
+
+    // While a style file is read, renders and scroll-bar refreshes wait for its end.
+    class RenderBatch;
+    int batchDepth_ = 0;
+    bool renderPending_ = false;
+    bool scrollPending_ = false;
+
+    Dialogs& dialogs_;
+    Desktop& desktop_;
+    CallerWindowService& callerWindows_;
+    const FolderPlaces places_;
+    const QString commandLine_;
+    TextImageRenderer renderer_;
+    QWidget* viewportArea_;
+    // The surfaces whose mouse moves hide the hover highlight.
+    QList<QObject*> highlightHiders_;
+    QPointF picture1PlaceMm_;
+    ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
+    QString text1Committed_; // the text Text1 last raised a Change for
+    // The save dialog opens on the type chosen at the last export.
+    int exportTypeIndex_ = 1;
+    bool shutDownDone_ = false;
+};

@@ -1,0 +1,109 @@
+// The folders, and the style files read into and written from the controls.
+#include "window/form1.h"
+
+#include "stylefile/atomicfile.h"
+#include "stylefile/fontchoice.h"
+#include "window/dialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cstdio>
+
+// Holds back renders and scroll-bar refreshes while it lives, then runs each
+// once if any was asked for: the final image is the one the last of the
+// nested events would have drawn.
+class Form1::RenderBatch
+{
+public:
+    explicit RenderBatch(Form1& form) : form_(form) { ++form_.batchDepth_; }
+    ~RenderBatch()
+    {
+        if (--form_.batchDepth_ > 0)
+            return;
+        if (std::exchange(form_.renderPending_, false))
+            form_.RenderTextImage();
+        if (std::exchange(form_.scrollPending_, false))
+            form_.UpdateScrollBars();
+    }
+    RenderBatch(const RenderBatch&) = delete;
+    RenderBatch& operator=(const RenderBatch&) = delete;
+
+private:
+    Form1& form_;
+};
+
+void Form1::ResolveFolders()
+{
+    const Folders folders = ::ResolveFolders(places_);
+    UserFolder = folders.UserFolder;
+    DataFolder = folders.DataFolder;
+    for (const QString& problem : folders.problems)
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
+    LabelAlb->setText(DataFolder + u'/');
+    LabelAlb->adjustSize();
+}
+
+void Form1::ReadStyleFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const StyleFileContent content = ParseStyleFile(file.read(MaxStyleFileBytes));
+    file.close();
+
+    const RenderBatch batch(*this);
+    if (content.fontLine) {
+        QStringList entries;
+        for (int i = 0; i < ComboFont1->count(); ++i)
+            entries << ComboFont1->itemText(i);
+        if (const auto entry = ChooseFontEntry(*content.fontLine, entries))
+            SelectFont(entries[*entry]);
+    }
+    if (content.sizeText)
+        SetSizeText(*content.sizeText);
+    for (std::size_t i = 0; i < Check2.size(); ++i)
+        if (content.toggles[i])
+            Check2[i]->SetValue(*content.toggles[i]);
+    for (std::size_t i = 0; i < CommandCo1.size(); ++i)
+        if (content.colors[i])
+            CommandCo1[i]->SetColor(*content.colors[i]);
+    if (content.text)
+        SetText(*content.text);
+}
+
+StyleFileFields Form1::StyleFields() const
+{
+    const TextStyle style = CurrentStyle();
+    StyleFileFields fields;
+    fields.versionLine = LabelVVer[0]->text().mid(4);
+    fields.fontName = style.FontName;
+    fields.sizeText = style.FontSizeText;
+    fields.toggles = style.Toggles;
+    fields.colors = style.Colors;
+    fields.text = style.Text;
+    return fields;
+}
+
+QString Form1::WriteStyleFile(const QString& path, bool* lossy) const
+{
+    return WriteFileAtomically(path, SerializeStyleFile(StyleFields(), lossy));
+}
+
+void Form1::WriteAutosaveFile()
+{
+    const QString path = UserFolder + QStringLiteral("/quillo.ini");
+    const QString problem = WriteStyleFile(path);
+    if (problem.isEmpty())
+        return;
+    std::fprintf(stderr, "quillo: cannot write the autosave file %s: %s\n", qPrintable(path),
+                 qPrintable(problem));
+    dialogs_.ShowFailure(
+        this, QStringLiteral("現在の設定を保存できませんでした。\n%1\n(%2)").arg(path, problem),
+        QStringLiteral("終了"));
+}

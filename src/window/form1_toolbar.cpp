@@ -1,0 +1,137 @@
+// The toolbar's commands and the hover highlight over its buttons.
+#include "window/form1.h"
+
+#include "window/desktop.h"
+#include "window/dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+namespace
+{
+// The maker's home page; QUILLO_HOME_PAGE sets another.
+QString HomePageAddress()
+{
+    const QString configured = qEnvironmentVariable("QUILLO_HOME_PAGE");
+    return configured.isEmpty() ? QStringLiteral("https://kestrune.jp/") : configured;
+}
+} // namespace
+
+void Form1::ImageOp_MouseMove(int index)
+{
+    // The panel's close button has a rectangle of its own inside the panel.
+    HoverMaskIndex = index == 20 ? 2 : 0;
+    AndMaskShape* mask = ShapeCMask[HoverMaskIndex];
+    mask->setGeometry(ImageOp[index]->geometry());
+    mask->show();
+}
+
+void Form1::HideHighlight()
+{
+    ShapeCMask[HoverMaskIndex]->hide();
+}
+
+void Form1::ImageOp_Click(int index)
+{
+    HideHighlight();
+    switch (index) {
+    case 0:
+        SetText(QString());
+        desktop_.Beep();
+        break;
+    case 1:
+        ExportImage();
+        break;
+    case 2:
+        PrintImage();
+        break;
+    case 3:
+        CopyImage();
+        break;
+    case 4:
+        desktop_.OpenUrl(HomePageAddress());
+        break;
+    case 5:
+        desktop_.OpenUrl(places_.programFolder + QStringLiteral("/quillo.htm"));
+        break;
+    case 9:
+        // The name on offer: the text without its line breaks, cut to 8 characters.
+        if (TextAlb->text().isEmpty())
+            TextAlb->setText(CurrentStyle().Text.remove(QStringLiteral("\r\n")).left(8));
+        ShowFilePanel(9);
+        break;
+    case 10:
+        ShowFilePanel(10);
+        break;
+    case 20:
+        PictureM0->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::PrintImage()
+{
+    if (!dialogs_.AskOkCancel(this, QStringLiteral("印刷します")))
+        return;
+    switch (desktop_.Print(renderer_.Picture1.Image(), renderer_.resolution.dotsPerInch)) {
+    case Desktop::PrintResult::Printed:
+        break;
+    case Desktop::PrintResult::NoPrinter:
+        dialogs_.ShowFailure(
+            this, QStringLiteral("プリンタが見つかりません。通常使うプリンタを設定してください。"),
+            QStringLiteral("印刷"));
+        break;
+    case Desktop::PrintResult::Failed:
+        dialogs_.ShowFailure(this, QStringLiteral("印刷できませんでした。"),
+                             QStringLiteral("印刷"));
+        break;
+    }
+}
+
+void Form1::CopyImage()
+{
+    // The bitmap alone: whatever the clipboard held before is gone.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(renderer_.Picture1.Image().convertToFormat(QImage::Format_RGB32));
+    desktop_.Beep();
+}
+
+void Form1::WatchMouseMoves()
+{
+    for (auto it = ImageOp.cbegin(); it != ImageOp.cend(); ++it) {
+        const int index = it.key();
+        connect(it.value(), &ImageButton::MouseMove, this,
+                [this, index] { ImageOp_MouseMove(index); });
+        connect(it.value(), &ImageButton::Click, this, [this, index] { ImageOp_Click(index); });
+    }
+    highlightHiders_ = {this,       LabelVVer[0],  LabelVVer[2], Text1,    Text1->viewport(),
+                        PictureFrm, viewportArea_, Picture1,     PictureM0};
+    for (QObject* object : std::as_const(highlightHiders_)) {
+        auto* surface = static_cast<QWidget*>(object);
+        surface->setMouseTracking(true);
+        if (surface != this)
+            surface->installEventFilter(this);
+    }
+    // Every other control keeps its mouse moves to itself, so that they do
+    // not reach the window or the panel beneath and hide the highlight.
+    for (QWidget* container : {static_cast<QWidget*>(this), static_cast<QWidget*>(PictureM0)}) {
+        for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!highlightHiders_.contains(child) && !qobject_cast<ImageButton*>(child))
+                child->setAttribute(Qt::WA_NoMousePropagation);
+        }
+    }
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    HideHighlight();
+    QWidget::mouseMoveEvent(event);
+}

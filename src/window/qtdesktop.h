@@ -1,0 +1,12 @@
+#pragma once
+
+#include "window/desktop.h"
+
+// The real desktop: the system beep, xdg-open, the default CUPS printer.
+class QtDesktop : public Desktop
+{
+public:
+    void Beep() override;
+    bool OpenUrl(const QString& address) override;
+    PrintResult Print(const QImage& image, double screenDotsPerInch) override;
+};

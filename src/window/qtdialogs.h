@@ -1,0 +1,20 @@
+#pragma once
+
+#include "window/dialogs.h"
+
+// The dialogs as the user sees them.
+class QtDialogs : public Dialogs
+{
+public:
+    std::optional<ColorRef> ChooseColor(QWidget* parent, ColorRef initial) override;
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override;
+    void ShowFailure(QWidget* parent, const QString& text, const QString& title) override;
+    bool AskOkCancel(QWidget* parent, const QString& text) override;
+    std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                             int typeIndex) override;
+
+private:
+    // The save dialog opens where the user last chose to save in this run,
+    // as the platform's own does.
+    QString lastSaveFolder_;
+};
