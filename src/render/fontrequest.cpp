@@ -42,6 +42,11 @@ QFont FontRequest::ToQFont(const Resolution& resolution) const
     font.setUnderline(underline);
     font.setStrikeOut(strikeout);
     font.setStyleStrategy(QFont::PreferAntialias);
+    // The picture leaves the program, so its glyphs must not follow the
+    // screen: left to the platform, the hinting is switched off on a scaled
+    // screen and taken from the X resources (Xft.hintstyle) on X11. Light
+    // hinting is what fontconfig gives an unscaled screen by default.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     if (bold && !HasBoldFace(QFontInfo(font).family())) {
         // The synthesised bold thickens each glyph by a 24th of the em without
         // widening its advance; widen it, so that bold text measures wider and
