@@ -121,9 +121,8 @@ void Form1::CreateControls()
         Check2[static_cast<std::size_t>(place.index)] = toggle;
     }
     for (int i : {ToggleBold, ToggleItalic, ToggleUnderline}) {
-        const QPixmap glyph = ToggleGlyph(i);
-        Check2[static_cast<std::size_t>(i)]->setIcon(glyph);
-        Check2[static_cast<std::size_t>(i)]->setIconSize(glyph.size());
+        Check2[static_cast<std::size_t>(i)]->setIcon(ToggleGlyph(i));
+        Check2[static_cast<std::size_t>(i)]->setIconSize(ToggleGlyphSize(i));
     }
     QFont struck = UiFont(QStringLiteral("ＭＳ Ｐ明朝"), 12, true);
     struck.setStrikeOut(true);
@@ -191,8 +190,8 @@ void Form1::CreateToolbar()
         {5, 6600, "説明書"},
     }};
     for (const ButtonPlace& place : buttons) {
-        auto* button =
-            new ImageButton(ToolbarIcon(place.index), QString::fromUtf8(place.toolTip), this);
+        auto* button = new ImageButton(ToolbarIcon(place.index), ToolbarIconSize,
+                                       QString::fromUtf8(place.toolTip), this);
         button->move(Twips(place.left, 240, 0, 0).topLeft());
         ImageOp[place.index] = button;
     }
@@ -216,7 +215,8 @@ void Form1::CreateFilePanel()
     LabelVVer[2] = MakeBanner(PictureM0, QStringLiteral("　開く"), inside(Twips(0, 0, 4575, 720)));
     LabelVVer[2]->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     LabelVVer[2]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ImageOp[20] = new ImageButton(ToolbarIcon(20), QStringLiteral("閉じる"), PictureM0);
+    ImageOp[20] =
+        new ImageButton(ToolbarIcon(20), ToolbarIconSize, QStringLiteral("閉じる"), PictureM0);
     ImageOp[20]->move(inside(Twips(3840, 0, 0, 0)).topLeft());
     ShapeCMask[2] = new AndMaskShape(HighlightMask, PictureM0);
     ShapeCMask[2]->setGeometry(inside(Twips(0, 0, 615, 495)));

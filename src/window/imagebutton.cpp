@@ -1,14 +1,26 @@
 #include "window/imagebutton.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
-ImageButton::ImageButton(const QPixmap& picture, const QString& toolTip, QWidget* parent)
-    : QLabel(parent)
+ImageButton::ImageButton(const QIcon& picture, QSize size, const QString& toolTip, QWidget* parent)
+    : QAbstractButton(parent)
 {
-    setPixmap(picture);
+    setIcon(picture);
+    setIconSize(size);
     setToolTip(toolTip);
-    resize(picture.size());
+    resize(size);
     setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    // The mouse is handled below; a press from elsewhere (an assistive
+    // tool's action) clicks as a click does.
+    connect(this, &QAbstractButton::clicked, this, &ImageButton::Click);
+}
+
+void ImageButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    icon().paint(&painter, rect());
 }
 
 void ImageButton::mouseMoveEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 ResultPicture::ResultPicture(const DrawingSurface& surface, QWidget* parent)
     : QWidget(parent), surface_(surface)
@@ -16,8 +17,15 @@ void ResultPicture::Refresh()
     update();
 }
 
-void ResultPicture::paintEvent(QPaintEvent* event)
+void ResultPicture::paintEvent(QPaintEvent*)
 {
+    // The picture's own pixels, never more: on a screen scaled by a whole
+    // number each becomes a sharp block; at a fraction, blocks would come
+    // out of uneven widths and strokes of uneven weight, so the picture is
+    // scaled smoothly there. It is drawn whole, so that the smoothing does
+    // not depend on which part was repainted.
     QPainter painter(this);
-    painter.drawImage(event->rect(), surface_.Image(), event->rect());
+    const qreal ratio = devicePixelRatioF();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
+    painter.drawImage(rect(), surface_.Image());
 }

@@ -1,12 +1,14 @@
 #include "window/toolbaricons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <functional>
 
 namespace
 {
 const QColor Banner(0x40, 0x40, 0x40);
-constexpr int Size = 48;
+constexpr int Size = ToolbarIconSize.width();
 
 QPen WhitePen(double width)
 {
@@ -130,11 +132,8 @@ void CloseIcon(QPainter& p)
     p.drawLine(QPointF(31, 17), QPointF(17, 31));
 }
 
-QPixmap Glyph(QSize size, const QString& letter, bool bold, bool italic, bool underline)
+void Glyph(QPainter& p, QSize size, const QString& letter, bool bold, bool italic, bool underline)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(size.height() <= 9 ? 11 : 12);
     font.setBold(bold);
@@ -144,62 +143,128 @@ QPixmap Glyph(QSize size, const QString& letter, bool bold, bool italic, bool un
     p.drawText(QRectF(0, -1, size.width(), 10), Qt::AlignCenter, letter);
     if (underline)
         p.fillRect(QRectF(0, size.height() - 1, size.width(), 1), Qt::black);
-    return pixmap;
 }
+
+// An icon drawn on a grid of its own size at whatever size and pixel ratio it
+// is shown: on a scaled screen it is drawn anew at the screen's pixels, not
+// blown up from a small picture.
+class DrawnIconEngine final : public QIconEngine
+{
+public:
+    using Drawing = std::function<void(QPainter&)>;
+
+    DrawnIconEngine(QSize grid, Drawing draw) : grid_(grid), draw_(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / double(grid_.width()),
+                       rect.height() / double(grid_.height()));
+        painter->setClipRect(QRect(QPoint(), grid_), Qt::IntersectClip);
+        draw_(*painter);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap scaled = pixmap((QSizeF(size) * scale).toSize(), mode, state);
+        scaled.setDevicePixelRatio(scale);
+        return scaled;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return grid_.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(grid_, draw_); }
+
+private:
+    QSize grid_;
+    Drawing draw_;
+};
 } // namespace
 
-QPixmap ToolbarIcon(int index)
+QIcon ToolbarIcon(int index)
 {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Banner);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(WhitePen(2.5));
-    p.setBrush(Qt::NoBrush);
-    switch (index) {
-    case 0:
-        NewIcon(p);
-        break;
-    case 1:
-        PaintIcon(p);
-        break;
-    case 2:
-        PrintIcon(p);
-        break;
-    case 3:
-        CopyIcon(p);
-        break;
-    case 4:
-        HomePageIcon(p);
-        break;
-    case 5:
-        ManualIcon(p);
-        break;
-    case 9:
-        SaveIcon(p);
-        break;
-    case 10:
-        OpenIcon(p);
-        break;
-    case 20:
-        CloseIcon(p);
-        break;
-    default:
-        break;
-    }
-    return pixmap;
+    return QIcon(new DrawnIconEngine(ToolbarIconSize, [index](QPainter& p) {
+        p.fillRect(QRect(QPoint(), ToolbarIconSize), Banner);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(WhitePen(2.5));
+        p.setBrush(Qt::NoBrush);
+        switch (index) {
+        case 0:
+            NewIcon(p);
+            break;
+        case 1:
+            PaintIcon(p);
+            break;
+        case 2:
+            PrintIcon(p);
+            break;
+        case 3:
+            CopyIcon(p);
+            break;
+        case 4:
+            HomePageIcon(p);
+            break;
+        case 5:
+            ManualIcon(p);
+            break;
+        case 9:
+            SaveIcon(p);
+            break;
+        case 10:
+            OpenIcon(p);
+            break;
+        case 20:
+            CloseIcon(p);
+            break;
+        default:
+            break;
+        }
+    }));
 }
 
-QPixmap ToggleGlyph(int toggle)
+QSize ToggleGlyphSize(int toggle)
 {
     switch (toggle) {
     case 0:
-        return Glyph({9, 9}, QStringLiteral("B"), true, false, false);
+        return {9, 9};
     case 1:
-        return Glyph({13, 9}, QStringLiteral("I"), false, true, false);
+        return {13, 9};
     default:
-        return Glyph({9, 11}, QStringLiteral("U"), false, false, true);
+        return {9, 11};
     }
+}
+
+QIcon ToggleGlyph(int toggle)
+{
+    const QSize size = ToggleGlyphSize(toggle);
+    return QIcon(new DrawnIconEngine(size, [toggle, size](QPainter& p) {
+        switch (toggle) {
+        case 0:
+            Glyph(p, size, QStringLiteral("B"), true, false, false);
+            break;
+        case 1:
+            Glyph(p, size, QStringLiteral("I"), false, true, false);
+            break;
+        default:
+            Glyph(p, size, QStringLiteral("U"), false, false, true);
+            break;
+        }
+    }));
 }
 
 QImage WindowIconImage(int size)

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QIcon>
-#include <QPixmap>
+#include <QSize>
 
 // The program's own artwork, drawn in code so that it stays editable here:
 // 48 x 48 toolbar icons mostly in white on the banner's #404040, the glyphs
 // of the bold, italic and underline toggles, and the window's icon.
 
+// The icons are drawn at the pixels they are shown at, so they stay sharp on a
+// scaled screen; their sizes are in the window's own (logical) pixels.
+
 // The icon of the toolbar button ImageOp(index); index is one of 0, 1, 2, 3,
 // 4, 5, 9, 10 and 20.
-QPixmap ToolbarIcon(int index);
+QIcon ToolbarIcon(int index);
+inline constexpr QSize ToolbarIconSize{48, 48};
 
 // The glyph of toggle 0 (a bold B, 9 x 9), 1 (a slanted I, 13 x 9) or
 // 2 (an underlined U, 9 x 11): black, on a transparent ground.
-QPixmap ToggleGlyph(int toggle);
+QIcon ToggleGlyph(int toggle);
+QSize ToggleGlyphSize(int toggle);
 
 QIcon WindowIcon();
 
