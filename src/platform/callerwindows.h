@@ -16,6 +16,11 @@ namespace platform
 
 using WindowId = std::uint64_t;
 
+// The toolkit platform whose windows these services know ("xcb" on Linux,
+// "windows" on Windows): the program's own window is one of theirs only when
+// the toolkit runs on it.
+extern const char* const NativeToolkitPlatform;
+
 // The top-level window whose title is exactly this one.
 std::optional<WindowId> FindWindowByTitle(const std::string& title);
 

@@ -7,6 +7,9 @@
 
 namespace platform
 {
+
+const char* const NativeToolkitPlatform = "windows";
+
 namespace
 {
 

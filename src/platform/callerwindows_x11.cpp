@@ -17,6 +17,9 @@
 
 namespace platform
 {
+
+const char* const NativeToolkitPlatform = "xcb";
+
 namespace
 {
 

@@ -30,6 +30,8 @@ int main(int argc, char* argv[])
                      problem->c_str());
         return 1;
     }
+    if (!display.ChosenPlatform().empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.ChosenPlatform()));
     QApplication app(argc, argv);
     display.Release();
     if (!InstallToolkitJapanese(app))
