@@ -8,12 +8,12 @@ packages=(
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
-    qt6-translations-l10n
+    qt6-translations-l10n qt6-wayland
 )
 if [ "${1:-}" = --tests ]; then
     packages+=(
         libgtest-dev libbenchmark-dev
-        xvfb xauth openbox
+        xvfb xauth openbox weston
         g++-mingw-w64-x86-64 wine64
         clang libclang-rt-14-dev
         cups poppler-utils

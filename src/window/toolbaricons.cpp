@@ -175,14 +175,6 @@ public:
         return pixmap;
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        QPixmap scaled = pixmap((QSizeF(size) * scale).toSize(), mode, state);
-        scaled.setDevicePixelRatio(scale);
-        return scaled;
-    }
-
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         return grid_.scaled(size, Qt::KeepAspectRatio);

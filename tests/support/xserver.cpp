@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-XServer::XServer(bool windowManager, Reset reset)
+XServer::XServer(bool windowManager, Reset reset, const QString& screen)
 {
-    QStringList arguments{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    QStringList arguments{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
     if (reset == Reset::Never)
         arguments << "-noreset";
     // The display number comes through -displayfd: no probe connects and
@@ -67,6 +67,22 @@ bool XServer::ShortLivedClient() const
     return answered;
 }
 
+void XServer::SetResources(const QByteArray& resources) const
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display_.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&screens);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screens.data->root,
+                            XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(resources.size()), resources.constData());
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
+
 bool WaitForWindow(const QString& title)
 {
     for (int i = 0; i < 200; ++i) {
@@ -79,9 +95,27 @@ bool WaitForWindow(const QString& title)
     return false;
 }
 
+QSize WindowPixelSize(const QString& title)
+{
+    const auto window = platform::FindWindowByTitle(title.toStdString());
+    if (!window)
+        return {};
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    QSize size;
+    if (auto* geometry = xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(*window)),
+            nullptr)) {
+        size = QSize(geometry->width, geometry->height);
+        std::free(geometry);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
+
 const QString QuilloTitle = QStringLiteral("♪Quillo[Kestrune♪アプリ]");
 
-QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments)
+QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments,
+                       const std::function<void(QProcessEnvironment&)>& adjust)
 {
     auto* quillo = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -93,6 +127,8 @@ QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList
     // No session bus here: without this, D-Bus may try to start one over
     // the X display and hold the program's start for its 25-second timeout.
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (adjust)
+        adjust(environment);
     quillo->setProcessEnvironment(environment);
     quillo->setStandardOutputFile(QProcess::nullDevice());
     quillo->start(QStringLiteral(QUILLO_PROGRAM), arguments);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +18,8 @@ public:
     // during the reset fails or half-works.
     enum class Reset { Never, WhenLastClientLeaves };
 
-    explicit XServer(bool windowManager, Reset reset = Reset::Never);
+    explicit XServer(bool windowManager, Reset reset = Reset::Never,
+                     const QString& screen = QStringLiteral("800x600x24"));
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -34,6 +37,10 @@ public:
     // probe does. True when the server answered.
     bool ShortLivedClient() const;
 
+    // Sets the server's resources (RESOURCE_MANAGER on the root window), as
+    // xrdb does at a log-in: "Xft.dpi:\t192\n", say.
+    void SetResources(const QByteArray& resources) const;
+
     const QString& Display() const { return display_; }
 
 private:
@@ -45,12 +52,18 @@ private:
 // cannot reach its close button any sooner.
 bool WaitForWindow(const QString& title);
 
+// The size in the screen's pixels of the window of that title (empty when
+// there is none).
+QSize WindowPixelSize(const QString& title);
+
 // The window's title.
 extern const QString QuilloTitle;
 
 // Starts the window program on the server, its folders (per-user, data and
 // root) inside `folder`, without waiting for its window. The server ends it.
-QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments);
+// It runs on the xcb platform unless `adjust` changes its environment.
+QProcess* LaunchQuillo(XServer& server, const QString& folder, const QStringList& arguments,
+                       const std::function<void(QProcessEnvironment&)>& adjust = {});
 
 // Asks the program's window to close as a window manager's close button
 // does, once, and waits up to 20 seconds for the program to end; returns the

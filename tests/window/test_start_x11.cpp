@@ -46,23 +46,27 @@ TEST_F(StartTest, EveryStartRightAfterAClientLeftAResettingServerOpensAndClosesO
     }
 }
 
-TEST_F(StartTest, WithoutADisplayTheProgramSaysSoInOneLineAndEndsWithStatusOne)
+TEST_F(StartTest, WithNeitherAnXDisplayNorWaylandTheProgramSaysSoInOneLineAndEndsWithStatusOne)
 {
-    for (const QString& display : {QString(), QStringLiteral(":4242")}) {
-        SCOPED_TRACE(display.toStdString());
-        QProcess quillo;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", display);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        quillo.setProcessEnvironment(environment);
-        quillo.start(QStringLiteral(QUILLO_PROGRAM), {});
-        ASSERT_TRUE(quillo.waitForFinished(10000));
-        EXPECT_EQ(quillo.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(quillo.exitCode(), 1);
-        const QByteArray message = quillo.readAllStandardError();
-        EXPECT_TRUE(message.startsWith("quillo: ")) << message.toStdString();
-        EXPECT_EQ(message.count('\n'), 1) << message.toStdString();
-        EXPECT_TRUE(message.contains("quillo-render")) << message.toStdString();
+    // Asked for X11 by name, or left to find a window system.
+    for (const QString& platformName : {QStringLiteral("xcb"), QString()}) {
+        for (const QString& display : {QString(), QStringLiteral(":4242")}) {
+            SCOPED_TRACE((platformName + " DISPLAY=" + display).toStdString());
+            QProcess quillo;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("DISPLAY", display);
+            environment.insert("WAYLAND_DISPLAY", "/nonexistent/wayland-0");
+            environment.insert("QT_QPA_PLATFORM", platformName);
+            quillo.setProcessEnvironment(environment);
+            quillo.start(QStringLiteral(QUILLO_PROGRAM), {});
+            ASSERT_TRUE(quillo.waitForFinished(10000));
+            EXPECT_EQ(quillo.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(quillo.exitCode(), 1);
+            const QByteArray message = quillo.readAllStandardError();
+            EXPECT_TRUE(message.startsWith("quillo: ")) << message.toStdString();
+            EXPECT_EQ(message.count('\n'), 1) << message.toStdString();
+            EXPECT_TRUE(message.contains("quillo-render")) << message.toStdString();
+        }
     }
 }
 
