@@ -17,7 +17,7 @@ if [ "${1:-}" = --tests ]; then
         g++-mingw-w64-x86-64 wine64
         clang libclang-rt-14-dev
         cups poppler-utils
-        locales fonts-dejavu-core
+        locales fonts-dejavu-core fonts-urw-base35 xdotool
         desktop-file-utils appstream man-db dpkg-dev
     )
 fi

@@ -30,12 +30,23 @@ QString ResolvedFamily(const QString& fontName)
     return QFontInfo(QFont(fontName)).family();
 }
 
+QString FamilyWithoutFoundry(const QString& name)
+{
+    if (!name.endsWith(u']'))
+        return name;
+    const qsizetype open = name.lastIndexOf(QStringLiteral(" ["));
+    return open > 0 ? name.left(open) : name;
+}
+
 QStringList ScreenFontFamilies()
 {
+    // A family installed by several foundries is listed once a foundry, the
+    // foundry in brackets: a user cannot tell them apart, and the family's
+    // name alone finds it.
     QStringList families;
     for (const QString& family : QFontDatabase::families()) {
         if (!QFontDatabase::isPrivateFamily(family))
-            families.append(family);
+            families.append(FamilyWithoutFoundry(family));
     }
     families.removeDuplicates();
     std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {

@@ -15,6 +15,10 @@ QString ResolvedFamily(const QString& fontName);
 // the name the platform gives it, sorted without regard to case.
 QStringList ScreenFontFamilies();
 
+// A family name without the foundry the platform adds in brackets when a
+// family comes from several ("Nimbus Sans [urw]" is "Nimbus Sans").
+QString FamilyWithoutFoundry(const QString& name);
+
 // The user-interface font of the window, and so the font that the text starts with.
 inline const QString DefaultUiFontName = QStringLiteral("ＭＳ Ｐゴシック");
 

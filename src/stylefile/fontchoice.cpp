@@ -1,6 +1,7 @@
 #include "stylefile/fontchoice.h"
 
 #include "render/fontaliases.h"
+#include "render/fontsetup.h"
 #include "render/numeric.h"
 
 #include <cmath>
@@ -12,9 +13,12 @@ std::optional<int> ChooseFontEntry(const QString& fontLine, const QStringList& e
         return index >= 0 ? std::optional<int>(static_cast<int>(index)) : std::nullopt;
     }
     if (fontLine.size() > 4) {
-        if (const qsizetype index = entries.indexOf(fontLine); index >= 0)
-            return static_cast<int>(index);
-        for (const QString& alias : FamilyNamesOf(fontLine)) {
+        // A name written with its foundry ("Nimbus Sans [urw]") finds the family.
+        const QString family = FamilyWithoutFoundry(fontLine);
+        for (const QString& name : {fontLine, family})
+            if (const qsizetype index = entries.indexOf(name); index >= 0)
+                return static_cast<int>(index);
+        for (const QString& alias : FamilyNamesOf(family)) {
             if (const qsizetype index = entries.indexOf(alias); index >= 0)
                 return static_cast<int>(index);
         }

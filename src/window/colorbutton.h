@@ -5,7 +5,8 @@
 #include <QPushButton>
 
 // A push button painted in its background colour, which is its value. Setting
-// the colour raises nothing.
+// the colour raises nothing. Space and Return press it when it has the focus,
+// which a ring shows; assistive tools read its colour as #RRGGBB.
 class ColorButton : public QPushButton
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ColorRef color_;

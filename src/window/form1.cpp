@@ -48,6 +48,8 @@ Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWind
     WatchMouseMoves();
     ConnectFilePanel();
     SetTabOrder();
+    CreateShortcuts();
+    NameControls();
 }
 
 void Form1::ConnectEvents()
@@ -157,7 +159,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
         HideHighlight();
-    if (FilePanelEvent(watched, event))
+    if (IsCommandKey(event) || FilePanelEvent(watched, event))
         return true;
     // Enter renders before the line break goes in; the change that follows
     // renders again.
@@ -213,11 +215,17 @@ void Form1::RenderTextImage()
         return;
     }
     if (renderer_.RenderTextImage(CurrentStyle()) == RenderOutcome::TooLarge) {
-        LabelInfo->setText(TextImageRenderer::TooLargeText());
+        ShowStatus(TextImageRenderer::TooLargeText());
         return;
     }
     Picture1->Refresh();
     CentrePicture1(renderer_.PictureOri.SizeMm());
-    LabelInfo->setText(renderer_.StatusText());
+    ShowStatus(renderer_.StatusText());
     emit Rendered();
+}
+
+void Form1::ShowStatus(const QString& text)
+{
+    LabelInfo->setText(text);
+    Picture1->setAccessibleDescription(text);
 }

@@ -7,8 +7,10 @@
 #include "window/folders.h"
 #include "window/imagebutton.h"
 #include "window/resultpicture.h"
+#include "window/stylelist.h"
 #include "window/togglebutton.h"
 
+#include <QKeySequence>
 #include <QMap>
 #include <QWidget>
 #include <array>
@@ -20,7 +22,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
@@ -80,6 +81,7 @@ public:
     QMap<int, AndMaskShape*> ShapeCMask; // 0 on the window, 2 in the panel
     QPlainTextEdit* Text1;
     QComboBox* ComboFont1;
+    QLabel* FontCaption; // hidden: the font list's name for assistive tools
     std::array<QLabel*, 3> Label2;
     QComboBox* ComboFS1;
     std::array<ToggleButton*, 8> Check2;
@@ -91,7 +93,7 @@ public:
     QLabel* LabelInfo;
     QFrame* PictureM0; // the style-file panel PictureM(0)
     QLabel* LabelAlb;
-    QListWidget* FileAlb;
+    StyleList* FileAlb;
     std::array<QPushButton*, 2> Command1;
     QLabel* LabelM;
     QLineEdit* TextAlb;
@@ -123,6 +125,13 @@ private:
     void ConnectEvents();
     void SetTabOrder();
     void WatchMouseMoves();
+    // The commands' keys, named in the buttons' tooltips.
+    void CreateShortcuts();
+    // What assistive tools call each control.
+    void NameControls();
+    // Whether a key that a text box would take for itself is a command's:
+    // the command goes first.
+    bool IsCommandKey(QEvent* event) const;
 
     void Text1_Change();
     void ComboFont1_Click();
@@ -134,6 +143,8 @@ private:
     void PrintImage();
     void CopyImage();
     void HideHighlight();
+    // The status line's text, which the picture also reports to assistive tools.
+    void ShowStatus(const QString& text);
     void HScroll1_Change();
     void VScroll1_Change();
 
@@ -149,6 +160,10 @@ private:
     void WriteAutosaveFile();
     void ConnectFilePanel();
     void FileAlb_Click();
+    // The name box follows a pick by key; the focus stays in the list.
+    void FileAlb_KeyPick();
+    // Hides the panel, and the focus goes back to the text box it covered.
+    void HideFilePanel();
     // The name box's focus and key events; true when the event is used up.
     bool FilePanelEvent(QObject* watched, QEvent* event);
     void RefreshFileList();
@@ -178,6 +193,7 @@ private:
     // The surfaces whose mouse moves hide the hover highlight.
     QList<QObject*> highlightHiders_;
     QPointF picture1PlaceMm_;
+    QList<QKeySequence> commandKeys_;
     ColorRef colorDialogColor_ = RgbColor(0, 0, 0);
     QString text1Committed_; // the text Text1 last raised a Change for
     // The save dialog opens on the type chosen at the last export.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace
@@ -28,6 +29,9 @@ bool IsOrdinaryFile(const QString& path)
 void Form1::ConnectFilePanel()
 {
     connect(FileAlb, &QListWidget::itemClicked, this, &Form1::FileAlb_Click);
+    connect(FileAlb, &StyleList::SpacePicked, this, &Form1::FileAlb_Click);
+    connect(FileAlb, &StyleList::KeyPicked, this, &Form1::FileAlb_KeyPick);
+    connect(FileAlb, &StyleList::ActionAsked, this, [this] { Command1[0]->click(); });
     connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
     TextAlb->installEventFilter(this);
@@ -74,10 +78,21 @@ void Form1::RefreshFileList()
 
 void Form1::FileAlb_Click()
 {
-    if (const QListWidgetItem* item = FileAlb->currentItem())
-        TextAlb->setText(item->text());
+    FileAlb_KeyPick();
     TextAlb->setFocus();
     TextAlb->selectAll();
+}
+
+void Form1::FileAlb_KeyPick()
+{
+    if (const QListWidgetItem* item = FileAlb->currentItem())
+        TextAlb->setText(item->text());
+}
+
+void Form1::HideFilePanel()
+{
+    PictureM0->hide();
+    Text1->setFocus();
 }
 
 void Form1::Command1_Click(int index)
@@ -100,7 +115,7 @@ void Form1::OpenNamedStyle(const QString& name)
     // folder is ever read.
     if (NamesAFileInFolder(name))
         ReadStyleFile(PathInDataFolder(name));
-    PictureM0->hide();
+    HideFilePanel();
     RefreshFileList();
 }
 
@@ -126,7 +141,7 @@ void Form1::SaveNamedStyle()
             this, QStringLiteral("%1 に保存できませんでした。\n(%2)").arg(path, problem), SaveWord);
         return;
     }
-    PictureM0->hide();
+    HideFilePanel();
     RefreshFileList();
 }
 

@@ -100,6 +100,8 @@ void Form1::CreateControls()
 
     ComboFont1 = new QComboBox(this);
     ComboFont1->setGeometry(Twips(3480, 1080, 2175, 300));
+    FontCaption = new QLabel(QStringLiteral("フォント"), this);
+    FontCaption->hide();
 
     Label2[0] = MakeLabel(this, QStringLiteral("文字サイズ"), Twips(5760, 1080, 870, 180));
     Label2[1] = MakeLabel(this, QStringLiteral("文字色"), Twips(3480, 2190, 540, 180));
@@ -223,7 +225,7 @@ void Form1::CreateFilePanel()
     ShapeCMask[2]->hide();
 
     LabelAlb = MakeLabel(PictureM0, QStringLiteral("*"), inside(Twips(360, 840, 90, 180)));
-    FileAlb = new QListWidget(PictureM0);
+    FileAlb = new StyleList(PictureM0);
     FileAlb->setGeometry(inside(Twips(360, 1080, 2895, 2970)));
     FileAlb->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     Command1[1] = new QPushButton(QStringLiteral("削除"), PictureM0);

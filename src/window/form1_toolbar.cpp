@@ -69,7 +69,7 @@ void Form1::ImageOp_Click(int index)
         ShowFilePanel(10);
         break;
     case 20:
-        PictureM0->hide();
+        HideFilePanel();
         break;
     default:
         break;

@@ -1,12 +1,26 @@
 #include "window/resultpicture.h"
 
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
+namespace
+{
+// To assistive tools the picture is an image, named and described (its size)
+// by the window.
+QAccessibleInterface* PictureAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(ResultPicture::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+} // namespace
+
 ResultPicture::ResultPicture(const DrawingSurface& surface, QWidget* parent)
     : QWidget(parent), surface_(surface)
 {
+    QAccessible::installFactory(PictureAccessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(surface_.InnerSizePx());
 }

@@ -4,7 +4,8 @@
 
 // A check box drawn as a button that stays pressed while on. Its value is 0
 // (off), 1 (on) or 2 (greyed, only ever set from a style file). A click by the
-// user and any programmatic change of the value raise Click, once.
+// user and any programmatic change of the value raise Click, once. Space and
+// Return toggle it when it has the focus, which a ring shows.
 class ToggleButton : public QPushButton
 {
     Q_OBJECT
@@ -16,6 +17,11 @@ public:
 
 signals:
     void Click();
+
+protected:
+    void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowValue();

@@ -41,8 +41,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 
 // A window started on a Wayland session: no platform named, the session's
 // type and compositor set.
-std::function<void(QProcessEnvironment&)> OnWayland(const WaylandCompositor& wayland,
-                                                    bool withX)
+std::function<void(QProcessEnvironment&)> OnWayland(const WaylandCompositor& wayland, bool withX)
 {
     return [&wayland, withX](QProcessEnvironment& environment) {
         environment.remove("QT_QPA_PLATFORM");
@@ -145,7 +144,8 @@ protected:
 const QByteArray StyleFile = "\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n32\r\n"
                              " 1 \r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n"
                              " 255 \r\n 16777215 \r\n 12632256 \r\n 8421504 \r\n 16711680 \r\n"
-                             "\x8f\x63\x8f\x91\x82\xab\r\n\x83\x65\x83\x58\x83\x67" "abc\r\n"
+                             "\x8f\x63\x8f\x91\x82\xab\r\n\x83\x65\x83\x58\x83\x67"
+                             "abc\r\n"
                              "[TextEnd]\r\n";
 } // namespace
 
@@ -170,12 +170,11 @@ TEST_P(ScaledScreenTest, TheHandedOffPictureIsTheRenderToolsFileByteForByte)
     XServer server(/*windowManager=*/false, XServer::Reset::Never, QStringLiteral("2560x1600x24"));
     if (scale.resources)
         server.SetResources(scale.resources);
-    QProcess* quillo = LaunchQuillo(server, dir.path(), {"orvane"},
-                                    [&scale](QProcessEnvironment& environment) {
-                                        if (scale.variable)
-                                            environment.insert(scale.variable,
-                                                               QString::number(scale.factor));
-                                    });
+    QProcess* quillo =
+        LaunchQuillo(server, dir.path(), {"orvane"}, [&scale](QProcessEnvironment& environment) {
+            if (scale.variable)
+                environment.insert(scale.variable, QString::number(scale.factor));
+        });
     ASSERT_TRUE(WaitForWindow(QuilloTitle)) << quillo->readAllStandardError().toStdString();
     // The screen really is scaled: the window's 492 x 340 take that many times the pixels.
     EXPECT_EQ(WindowPixelSize(QuilloTitle), (QSizeF(492, 340) * scale.factor).toSize());

@@ -102,8 +102,7 @@ TEST_F(ScaledWindowTest, AtAFractionalScaleThePictureIsScaledSmoothly)
     const QSize size = shown.size();
     // Bilinear, as a smooth enlargement is: close to it almost everywhere;
     // blocks of one or two pixels would stand far from it along every stroke.
-    EXPECT_LT(DifferingShare(shown, Enlarged(Picture(), size, Qt::SmoothTransformation), 40),
-              0.01);
+    EXPECT_LT(DifferingShare(shown, Enlarged(Picture(), size, Qt::SmoothTransformation), 40), 0.01);
     EXPECT_GT(DifferingShare(shown, Enlarged(Picture(), size, Qt::FastTransformation), 40), 0.05);
 }
 
