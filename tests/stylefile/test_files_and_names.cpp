@@ -156,3 +156,46 @@ TEST(Folders, AnUnusableDataFolderFallsBackToTheUsersDataFolder)
     EXPECT_TRUE(QFileInfo(folders.DataFolder).isDir());
     EXPECT_EQ(folders.problems.size(), 1);
 }
+
+// An installed program serves every user of the machine: root's run must not
+// make a folder at the root that hides the other users' styles.
+TEST(Folders, AnInstalledProgramKeepsStylesPerUserAndLeavesTheRootAlone)
+{
+    for (const bool rootFolderExists : {false, true}) {
+        SCOPED_TRACE(rootFolderExists);
+        TemporaryPlaces temporary;
+        temporary.places.installed = true;
+        if (rootFolderExists)
+            QDir().mkdir(temporary.places.root + "Quillo_Data");
+        const Folders folders = ResolveFolders(temporary.places);
+        EXPECT_EQ(folders.DataFolder, temporary.places.dataHomeFolder + "/Quillo_Data");
+        EXPECT_TRUE(QFileInfo(folders.DataFolder).isDir());
+        EXPECT_EQ(QFileInfo::exists(temporary.places.root + "Quillo_Data"), rootFolderExists);
+        EXPECT_TRUE(folders.problems.isEmpty());
+    }
+}
+
+TEST(Folders, AnInstalledProgramStillFollowsKespath)
+{
+    TemporaryPlaces temporary;
+    temporary.places.installed = true;
+    const QString shared = temporary.dir.filePath("shared/");
+    QDir().mkpath(shared);
+    Write(temporary.places.root + "kespath.txt", shared.toUtf8() + "\r\n");
+    EXPECT_EQ(ResolveFolders(temporary.places).DataFolder, shared + "Quillo_Data");
+}
+
+TEST(Folders, InstalledIsWhereAnInstallPutsTheProgramWithItsLink)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path();
+    QDir().mkpath(prefix + "/lib/quillo");
+    QDir().mkpath(prefix + "/bin");
+    QDir().mkpath(prefix + "/build/quillo");
+    Write(prefix + "/lib/quillo/quillo", "program");
+    Write(prefix + "/build/quillo/quillo", "program");
+    EXPECT_FALSE(IsInstalledProgram(prefix + "/lib/quillo", prefix + "/lib/quillo/quillo"));
+    ASSERT_TRUE(QFile::link("../lib/quillo/quillo", prefix + "/bin/quillo"));
+    EXPECT_TRUE(IsInstalledProgram(prefix + "/lib/quillo", prefix + "/lib/quillo/quillo"));
+    EXPECT_FALSE(IsInstalledProgram(prefix + "/build/quillo", prefix + "/build/quillo/quillo"));
+}
