@@ -105,6 +105,12 @@ void Form1::closeEvent(QCloseEvent* event)
     emit Closed();
 }
 
+void Form1::CloseUnattended()
+{
+    unattended_ = true;
+    close();
+}
+
 TextStyle Form1::CurrentStyle() const
 {
     TextStyle style;

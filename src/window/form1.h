@@ -70,6 +70,11 @@ public:
     QString UserFolder;
     QString DataFolder;
 
+    // Closes the window for a request that no person watches (a signal at a
+    // log-out or shut-down of the system): what fails is reported on stderr
+    // alone, and nothing waits for an answer.
+    void CloseUnattended();
+
     // The outer size the layout's limits apply to.
     QSize OuterSize() const;
 
@@ -199,4 +204,5 @@ private:
     // The save dialog opens on the type chosen at the last export.
     int exportTypeIndex_ = 1;
     bool shutDownDone_ = false;
+    bool unattended_ = false;
 };

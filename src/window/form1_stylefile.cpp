@@ -103,6 +103,8 @@ void Form1::WriteAutosaveFile()
         return;
     std::fprintf(stderr, "quillo: cannot write the autosave file %s: %s\n", qPrintable(path),
                  qPrintable(problem));
+    if (unattended_)
+        return;
     dialogs_.ShowFailure(
         this, QStringLiteral("現在の設定を保存できませんでした。\n%1\n(%2)").arg(path, problem),
         QStringLiteral("終了"));

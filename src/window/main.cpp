@@ -1,6 +1,7 @@
 #include "platform/display.h"
 #include "render/fontsetup.h"
 #include "window/callerwindowservice.h"
+#include "window/commandline.h"
 #include "window/form1.h"
 #include "window/qtdesktop.h"
 #include "window/qtdialogs.h"
@@ -22,6 +23,8 @@ QString CommandLineOf(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = AnswerWithoutWindow(argc, argv))
+        return *answered;
     platform::DisplayHold display;
     if (const auto& problem = display.Problem()) {
         std::fprintf(stderr,
@@ -47,7 +50,7 @@ int main(int argc, char* argv[])
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
-    ShutdownSignals shutdownSignals([&form] { form.close(); });
+    ShutdownSignals shutdownSignals([&form] { form.CloseUnattended(); });
     // The program lives exactly as long as its window: it ends when the
     // window has closed, whatever other window (a tooltip, say) still stands.
     QObject::connect(&form, &Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -2,11 +2,14 @@
 // a start into a server that is resetting, no display at all, and the
 // signals that end it.
 #include "support/missing.h"
+#include "support/tinydisk.h"
 #include "support/xserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -90,3 +93,74 @@ INSTANTIATE_TEST_SUITE_P(TermAndHangUp, SignalTest, ::testing::Values(SIGTERM, S
                          [](const ::testing::TestParamInfo<int>& param) {
                              return param.param == SIGTERM ? "SIGTERM" : "SIGHUP";
                          });
+
+// A signal at a log-out or a system's shut-down: nobody is there to answer a
+// message box. The failure is said on stderr, the hand-off still runs, and
+// the program ends.
+TEST_F(StartTest, ASignalWhileTheAutosaveCannotBeWrittenSaysWhyHandsOffAndEnds)
+{
+    QTemporaryDir dir;
+    const TinyDisk disk(dir.filePath("config/quillo"), 64);
+    if (!disk.Usable())
+        QUILLO_MISSING("the right to mount a tmpfs (root)");
+    disk.Fill();
+    XServer server(/*windowManager=*/false);
+    const QString orvane = QStringLiteral("♪Orvane[Kestrune♪アプリ]");
+    QProcess* sibling = server.Start(QStringLiteral(QUILLO_SIBLING),
+                                     {"--title", orvane, "--record", dir.filePath("record")});
+    ASSERT_TRUE(sibling->waitForReadyRead(10000));
+    QProcess* quillo = LaunchQuillo(server, dir.path(), {"orvane"});
+    ASSERT_TRUE(WaitForWindow(QuilloTitle));
+    ASSERT_EQ(::kill(static_cast<pid_t>(quillo->processId()), SIGTERM), 0);
+    ASSERT_TRUE(quillo->waitForFinished(10000)) << "one SIGTERM did not end the window";
+    EXPECT_EQ(quillo->exitStatus(), QProcess::NormalExit);
+    // One line with the reason (in the program's language, Japanese).
+    const QString message = QString::fromUtf8(quillo->readAllStandardError());
+    const QString said = QStringLiteral("quillo: cannot write the autosave file %1: ")
+                             .arg(dir.filePath("config/quillo/quillo.ini"));
+    const qsizetype at = message.indexOf(said);
+    ASSERT_GE(at, 0) << message.toStdString();
+    const qsizetype end = message.indexOf(u'\n', at);
+    EXPECT_GT(end, at + said.size()) << "no reason given: " << message.toStdString();
+    // The hand-off's notice reached the sibling, though its pictures found no room.
+    QFile record(dir.filePath("record"));
+    for (int i = 0; i < 100 && record.size() == 0; ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().contains("bytes=3132335f3100"));
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutADisplayOrAWindow)
+{
+    struct Case {
+        const char* argument;
+        std::vector<const char*> says;
+    };
+    const std::vector<Case> cases{
+        {"--help",
+         {"Usage: quillo [KEYWORD]", "orvane", "sunvey", "QUILLO_HOME_PAGE", "QT_QPA_PLATFORM",
+          "kespath.txt", "Quillo_Data", "quillo.ini"}},
+        {"--version", {"quillo 21.0.0\n"}}};
+    for (const Case& command : cases) {
+        SCOPED_TRACE(command.argument);
+        QTemporaryDir dir;
+        QProcess quillo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+        environment.insert("QUILLO_ROOT_FOLDER", dir.path());
+        quillo.setProcessEnvironment(environment);
+        quillo.start(QStringLiteral(QUILLO_PROGRAM), {command.argument});
+        ASSERT_TRUE(quillo.waitForFinished(10000));
+        EXPECT_EQ(quillo.exitCode(), 0);
+        const QByteArray out = quillo.readAllStandardOutput();
+        for (const char* said : command.says)
+            EXPECT_TRUE(out.contains(said)) << said;
+        EXPECT_EQ(quillo.readAllStandardError(), "");
+        // No folder made, no hand-off picture written.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList());
+    }
+}

@@ -1,0 +1,64 @@
+#include "window/commandline.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const char* const Usage =
+    R"(Usage: quillo [KEYWORD]
+Opens the Quillo window, which makes text images: type a few lines, pick a
+font, a size, eight style toggles and five colours. The interface is Japanese;
+quillo-render draws the same images without a window.
+
+A sibling application starts the window with its keyword as the command line.
+The window names the caller, and when it closes it writes the picture for the
+caller as BMP files in the per-user folder and notifies the caller's window.
+  orvane, tessolo, wendrik   the whole command line is the keyword
+  pallado                    as above; the size is raised to at least 50
+  ... sunvey ... SIZE        the command line holds the keyword; the number
+                             after the last blank is the size, negative for
+                             horizontal writing; the caller keeps a style
+Any other command line opens the window as a plain start does.
+
+  --help      this text
+  --version   the version
+
+Files:
+  $XDG_CONFIG_HOME/quillo/   the per-user folder (by default ~/.config/quillo):
+                             quillo.ini, the style in use at the last close;
+                             handover.sys and the caller's own file, the
+                             hand-off pictures; sunveylast, Sunvey's style
+  Quillo_Data/               the named styles: in $XDG_DATA_HOME (by default
+                             ~/.local/share) for the installed program; at the
+                             root of the file system that holds a copy run
+                             from a folder of its own
+  kespath.txt                at that root: its first line names the folder
+                             that holds Quillo_Data instead
+
+Environment:
+  QT_QPA_PLATFORM      the window system; by default the X display when one
+                       answers (the hand-off speaks X11), else Wayland
+  QUILLO_HOME_PAGE     the address the toolbar's home-page button opens
+  QUILLO_ROOT_FOLDER   stands in for the root of the file system
+
+Exit status: 0 when the window has closed; 1 when no window system answered.
+)";
+} // namespace
+
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[])
+{
+    if (argc != 2)
+        return std::nullopt;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Usage, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("quillo " QUILLO_VERSION);
+    } else {
+        return std::nullopt;
+    }
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fputs("quillo: write error\n", stderr);
+    return 1;
+}
