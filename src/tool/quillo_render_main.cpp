@@ -2,6 +2,7 @@
 #include "tool/renderbatch.h"
 #include "tool/rendertool.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <thread>
 
@@ -13,6 +14,18 @@ QStringList ArgumentsAfterTheName(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// The status, unless what went to standard output was lost (a full disk, a
+// closed pipe): a script that collects the listing must not take an
+// incomplete one for success.
+int Finished(QTextStream& out, QTextStream& err, int status)
+{
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return status;
+    err << "quillo-render: write error: " << out.device()->errorString() << "\n";
+    return 1;
 }
 
 QtMessageHandler toolkitHandler = nullptr;
@@ -31,18 +44,21 @@ void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char* argv[])
 {
-    QTextStream out(stdout);
+    QFile standardOutput;
+    standardOutput.open(stdout, QIODevice::WriteOnly);
+    QTextStream out(&standardOutput);
     QTextStream err(stderr);
     // Parsed before the toolkit exists, which would take some options (--style,
     // -reverse) for its own; --help and bad arguments need no toolkit at all.
     const ParsedArguments parsed = ParseRenderArguments(ArgumentsAfterTheName(argc, argv));
     if (!parsed.command) {
-        err << "quillo-render: " << parsed.error << "\n" << RenderUsage();
+        err << "quillo-render: " << parsed.error << " (see quillo-render --help)\n";
         return 2;
     }
-    if (parsed.command->showHelp) {
-        out << RenderUsage();
-        return 0;
+    if (parsed.command->showHelp || parsed.command->showVersion) {
+        out << (parsed.command->showHelp ? RenderUsage()
+                                         : QStringLiteral("quillo-render " QUILLO_VERSION "\n"));
+        return Finished(out, err, 0);
     }
     // The font configuration is read on another core while the inputs are
     // read and the toolkit starts, which is a good part of a small image's
@@ -72,7 +88,8 @@ int main(int argc, char* argv[])
     fontConfiguration.join();
     InstallFontSubstitutions();
     if (batch)
-        return RunRenderBatch(*parsed.command, *inputs,
-                              ParseBatch(*batch, parsed.command->transparent), out, err);
-    return RunRenderTool(*parsed.command, *inputs, out, err);
+        return Finished(out, err,
+                        RunRenderBatch(*parsed.command, *inputs,
+                                       ParseBatch(*batch, parsed.command->transparent), out, err));
+    return Finished(out, err, RunRenderTool(*parsed.command, *inputs, out, err));
 }

@@ -93,7 +93,7 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
             if (named[i].error.isEmpty())
                 out << item->output << '\t' << report << '\n';
             else
-                fail(item->lineNumber, CannotWriteText(item->output));
+                fail(item->lineNumber, CannotWriteText(item->output, named[i].error));
         }
         out.flush();
         reports.clear();
@@ -106,8 +106,10 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
             style.Text = item.text;
             file = RenderFile(renderer, style, item.exportType, error);
         }
-        if (file && !group.Add(item.output, file->bytes).isEmpty())
-            error = CannotWriteText(item.output);
+        if (file) {
+            if (const QString problem = group.Add(item.output, file->bytes); !problem.isEmpty())
+                error = CannotWriteText(item.output, problem);
+        }
         if (error.isEmpty())
             reports.emplace_back(&item, file->report);
         else

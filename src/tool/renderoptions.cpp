@@ -52,6 +52,7 @@ void DeclareOptions(QCommandLineParser& parser)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
     parser.addOption(QCommandLineOption(QStringLiteral("transparent")));
     for (const auto& toggle : ToggleFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(toggle.name)));
@@ -138,6 +139,7 @@ QString RenderUsage()
         "                       \\t a tab, \\\\ a backslash); - reads standard input. Each\n"
         "                       written image prints its file, a tab and its size.\n"
         "  --help               this text\n"
+        "  --version            the version\n"
         "\n"
         "An option's value may begin with a dash: --text -1 is the text \"-1\".\n"
         "Exit status: 0 written (every image of a batch), 1 an input could not be read or\n"
@@ -149,14 +151,22 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     QCommandLineParser parser;
     DeclareOptions(parser);
     // The parser expects the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("quillo-render")} + arguments))
-        return Fail(parser.errorText());
+    if (!parser.parse(QStringList{QStringLiteral("quillo-render")} + arguments)) {
+        QString error = parser.errorText();
+        if (error.endsWith(u'.'))
+            error.chop(1);
+        return Fail(error);
+    }
     if (!parser.positionalArguments().isEmpty())
         return Fail(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
     RenderCommand command;
     if (parser.isSet(QStringLiteral("help"))) {
         command.showHelp = true;
+        return {command, {}};
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        command.showVersion = true;
         return {command, {}};
     }
     for (const auto& toggle : ToggleFlags)

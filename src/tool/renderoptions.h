@@ -25,6 +25,7 @@ struct RenderCommand {
     int exportType = 0;       // by the output file's extension
     QString batchFile;        // --batch: one image a line; "-" is standard input
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ParsedArguments {

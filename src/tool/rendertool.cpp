@@ -31,9 +31,9 @@ std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextSt
                                                .arg(renderer.StatusText())};
 }
 
-QString CannotWriteText(const QString& path)
+QString CannotWriteText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("cannot write \"%1\"").arg(path);
+    return QStringLiteral("cannot write \"%1\": %2").arg(path, reason);
 }
 
 int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
@@ -43,8 +43,11 @@ int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTex
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     QString error;
     const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);
-    if (file && !WriteFileAtomically(command.outputPath, file->bytes).isEmpty())
-        error = CannotWriteText(command.outputPath);
+    if (file) {
+        if (const QString problem = WriteFileAtomically(command.outputPath, file->bytes);
+            !problem.isEmpty())
+            error = CannotWriteText(command.outputPath, problem);
+    }
     if (!error.isEmpty()) {
         err << "quillo-render: " << error << "\n";
         return 1;

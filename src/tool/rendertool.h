@@ -21,7 +21,7 @@ std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextSt
                                        int type, QString& error);
 
 // The message of a file that could not be written.
-QString CannotWriteText(const QString& path);
+QString CannotWriteText(const QString& path, const QString& reason);
 
 // Renders and writes the image a parsed command asks for, once the toolkit
 // runs; returns the exit status (0 written, 1 not rendered or not written).

@@ -129,6 +129,11 @@ TEST_P(RenderToolFailureTest, FailsWithAClearMessage)
     const ToolRun run = RunTool(arguments);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_TRUE(run.err.startsWith("quillo-render: ")) << run.err.toStdString();
+    // One line, as GNU tools say it; a bad argument points at the usage
+    // rather than printing all of it.
+    EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.endsWith("(see quillo-render --help)\n"), GetParam().status == 2)
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
 }
 
@@ -153,11 +158,39 @@ INSTANTIATE_TEST_SUITE_P(
                                     "--size", "400", "-o", "TMP/a.png"},
                                    1}));
 
-TEST_F(RenderToolTest, HelpSucceeds)
+TEST_F(RenderToolTest, HelpAndVersionSucceed)
 {
     const ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.contains("Usage: quillo-render"));
+    const ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quillo-render 21.0.0\n");
+}
+
+// A file that cannot be written is named with the system's reason, as the
+// window names it.
+TEST_F(RenderToolTest, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    const TinyDisk full(Path("full"), 64);
+    const TinyDisk readOnly(Path("read-only"), 64, /*readOnly=*/true);
+    if (!full.Usable() || !readOnly.Usable())
+        QUILLO_MISSING("the right to mount a tmpfs (root)");
+    full.Fill();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    const std::vector<std::pair<QString, const char*>> cases{
+        {Path("missing/a.png"), "No such file or directory"},
+        {Path("read-only/a.png"), "Read-only file system"},
+        {Path("full/a.png"), "No space left on device"}};
+    for (const auto& [output, reason] : cases) {
+        SCOPED_TRACE(reason);
+        const ToolRun run = RunTool({"--text", "字", "-o", output}, environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("quillo-render: cannot write \"%1\": %2\n")
+                                             .arg(output, QString::fromUtf8(reason))
+                                             .toStdString());
+    }
 }
 
 TEST_F(RenderToolTest, TheProgramNeedsNoDisplay)
