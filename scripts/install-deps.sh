@@ -4,7 +4,7 @@
 # Run as root (or with sudo) on Debian 12; a second run installs nothing new.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config dpkg-dev
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
@@ -18,7 +18,7 @@ if [ "${1:-}" = --tests ]; then
         clang libclang-rt-14-dev
         cups poppler-utils
         locales fonts-dejavu-core fonts-urw-base35 xdotool
-        desktop-file-utils appstream man-db dpkg-dev
+        desktop-file-utils appstream man-db lintian debhelper file procps
     )
 fi
 as_root=()

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package: scripts/package.sh [BUILD-DIR]. The package holds
-# the programs, the menu entry, the icons, the AppStream metadata, the manual
-# pages and the manual. A build folder that exists is built and packaged as it
-# is configured (CI packages the one its tests ran from); a new one is
-# configured without tests. Needs what scripts/install-deps.sh installs and
-# dpkg-dev (dpkg-shlibdeps).
+# Builds the Debian package from debian/ with Debian's own tools (debhelper,
+# run as dpkg-buildpackage runs it): the programs built with Debian's
+# hardening flags and stripped, their debug information in quillo-dbgsym,
+# the menu entry, the icons, the AppStream metadata, the manual pages, the
+# manual, the copyright and the changelog. Everything it makes lies in
+# build-package/; it prints the package's path. Two builds of one commit give
+# the same bytes. Needs what scripts/install-deps.sh --tests installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-package}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLO_BUILD_TESTS=OFF -DQUILLO_BUILD_BENCHMARKS=OFF >/dev/null
+# Both cores, as dpkg-buildpackage -J asks.
+export DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { dpkg-checkbuilddeps && debian/rules clean && debian/rules binary; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    exit 1
 fi
-cmake --build "$build" -j "$(nproc)"
-rm -f "$build"/quillo_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-ls "$build"/quillo_*.deb
+ls build-package/quillo_*.deb

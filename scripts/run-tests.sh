@@ -19,7 +19,7 @@ export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 # The desktop install: validators, the Debian package, its programs run from PATH.
-bash scripts/check-install.sh build
+bash scripts/check-install.sh
 
 # The parsers of outside input under libFuzzer, about a minute each.
 bash scripts/fuzz.sh 60
