@@ -1,16 +1,27 @@
 #include "tool/batchprogress.h"
 
 #include <QString>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
 {
 constexpr int BarWidth = 30;
+// Narrower than this, the bar says too little to be worth its room.
+constexpr int NarrowestBar = 10;
 constexpr qint64 RedrawEveryMs = 100;
+
+// A terminal that can return to a line's start and clear it.
+bool CanRedrawInPlace(std::FILE* stream)
+{
+    const QByteArray terminal = qgetenv("TERM");
+    return ::isatty(::fileno(stream)) == 1 && !terminal.isEmpty() && terminal != "dumb";
+}
 } // namespace
 
 BatchProgress::BatchProgress(qsizetype total, std::FILE* stream)
-    : total_(total), stream_(stream), onTerminal_(::isatty(::fileno(stream)) == 1)
+    : total_(total), stream_(stream), onTerminal_(CanRedrawInPlace(stream)),
+      listingOnTerminal_(::isatty(STDOUT_FILENO) == 1)
 {
     sinceStart_.start();
 }
@@ -43,23 +54,42 @@ void BatchProgress::MakeRoom()
     lastDrawMs_ = -1000;
 }
 
+void BatchProgress::MakeRoomForListing()
+{
+    if (listingOnTerminal_)
+        MakeRoom();
+}
+
+int BatchProgress::Columns() const
+{
+    winsize size = {};
+    if (::ioctl(::fileno(stream_), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return 80;
+    return size.ws_col;
+}
+
 void BatchProgress::Draw(qsizetype done)
 {
     const double seconds = static_cast<double>(sinceStart_.elapsed()) / 1000.0;
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
-    const int filled = static_cast<int>(BarWidth * done / total_);
-    const QString bar = QString(filled, u'#') + QString(BarWidth - filled, u'.');
     const QString left =
         rate > 0
             ? QStringLiteral("%1 s left").arg(static_cast<double>(total_ - done) / rate, 0, 'f', 0)
             : QStringLiteral("-");
-    const QString line = QStringLiteral("\r%1/%2 [%3] %4 images/s, %5\033[K")
-                             .arg(done)
-                             .arg(total_)
-                             .arg(bar)
-                             .arg(rate, 0, 'f', 0)
-                             .arg(left);
-    std::fputs(line.toLocal8Bit().constData(), stream_);
+    const QString count = QStringLiteral("%1/%2").arg(done).arg(total_);
+    const QString speed = QStringLiteral("%1 images/s, %2").arg(rate, 0, 'f', 0).arg(left);
+    // One column stays free: a line that fills the terminal's width wraps
+    // on some terminals, and each redraw would leave a line behind.
+    const int room = Columns() - 1;
+    const int barWidth =
+        std::min(BarWidth, room - static_cast<int>(count.size() + speed.size()) - 4);
+    QString line = count + u' ';
+    if (barWidth >= NarrowestBar) {
+        const int filled = static_cast<int>(barWidth * done / total_);
+        line += u'[' + QString(filled, u'#') + QString(barWidth - filled, u'.') + QStringLiteral("] ");
+    }
+    line = (line + speed).left(std::max(room, 0));
+    std::fputs(("\r" + line + "\033[K").toLocal8Bit().constData(), stream_);
     std::fflush(stream_);
     shown_ = true;
 }

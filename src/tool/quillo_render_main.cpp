@@ -1,4 +1,5 @@
 #include "render/fontsetup.h"
+#include "tool/inputfile.h"
 #include "tool/renderbatch.h"
 #include "tool/rendertool.h"
 
@@ -8,11 +9,21 @@
 
 namespace
 {
-QStringList ArgumentsAfterTheName(int argc, char* argv[])
+// The arguments after the program's name, which must be UTF-8: a file name
+// in another encoding would be written under another name.
+std::optional<QStringList> ArgumentsAfterTheName(int argc, char* argv[], QString& error)
 {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!IsUtf8(argument)) {
+            error = QStringLiteral("argument %1 is not valid UTF-8: file names and texts must be "
+                                   "UTF-8")
+                        .arg(i);
+            return std::nullopt;
+        }
+        arguments << QString::fromUtf8(argument);
+    }
     return arguments;
 }
 
@@ -50,7 +61,10 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     // Parsed before the toolkit exists, which would take some options (--style,
     // -reverse) for its own; --help and bad arguments need no toolkit at all.
-    const ParsedArguments parsed = ParseRenderArguments(ArgumentsAfterTheName(argc, argv));
+    QString error;
+    const std::optional<QStringList> arguments = ArgumentsAfterTheName(argc, argv, error);
+    const ParsedArguments parsed =
+        arguments ? ParseRenderArguments(*arguments) : ParsedArguments{std::nullopt, error};
     if (!parsed.command) {
         err << "quillo-render: " << parsed.error << " (see quillo-render --help)\n";
         return 2;
@@ -64,8 +78,7 @@ int main(int argc, char* argv[])
     // read and the toolkit starts, which is a good part of a small image's
     // time. A run whose inputs fail waits for it before it ends.
     std::jthread fontConfiguration(ReadFontConfiguration);
-    QString error;
-    std::optional<QByteArray> batch;
+    std::optional<InputFile> batch;
     if (!parsed.command->batchFile.isEmpty()) {
         batch = ReadBatch(parsed.command->batchFile, error);
         if (!batch) {
@@ -87,9 +100,10 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(toolkitHandler);
     fontConfiguration.join();
     InstallFontSubstitutions();
-    if (batch)
-        return Finished(out, err,
-                        RunRenderBatch(*parsed.command, *inputs,
-                                       ParseBatch(*batch, parsed.command->transparent), out, err));
+    if (batch) {
+        std::vector<BatchItem> items = ParseBatch(batch->bytes, parsed.command->transparent);
+        RefuseConflicts(items, batch->identity);
+        return Finished(out, err, RunRenderBatch(*parsed.command, *inputs, items, out, err));
+    }
     return Finished(out, err, RunRenderTool(*parsed.command, *inputs, out, err));
 }

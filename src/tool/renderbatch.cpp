@@ -3,9 +3,10 @@
 #include "render/composer.h"
 #include "stylefile/atomicfile.h"
 #include "tool/batchprogress.h"
+#include "tool/inputfile.h"
 #include "tool/rendertool.h"
 
-#include <QFile>
+#include <QHash>
 
 namespace
 {
@@ -14,7 +15,7 @@ constexpr qint64 MaxBatchFileBytes = 256 * 1024 * 1024;
 // and a stop loses at most a group's worth of work.
 constexpr qsizetype FilesAFlush = 64;
 
-QString Unescaped(QStringView text)
+QString Unescaped(const QString& text)
 {
     QString plain;
     plain.reserve(text.size());
@@ -34,22 +35,29 @@ QString Unescaped(QStringView text)
 std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent)
 {
     std::vector<BatchItem> items;
-    const QString text = QString::fromUtf8(bytes);
     int lineNumber = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    // A line ends at LF, CR LF or a lone CR (an older spreadsheet's lists).
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArray line = bytes.mid(start, end - start);
+        start = end + (bytes.mid(end, 2) == "\r\n" ? 2 : 1);
         ++lineNumber;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
         if (line.isEmpty())
             continue;
         BatchItem item;
         item.lineNumber = lineNumber;
-        const qsizetype tab = line.indexOf(u'\t');
-        if (tab < 0) {
+        const qsizetype tab = line.indexOf('\t');
+        if (!IsUtf8(line)) {
+            item.problem = QStringLiteral("not valid UTF-8: the list must be UTF-8");
+        } else if (tab < 0) {
             item.problem = QStringLiteral("no tab between the file and the text");
+        } else if (line.left(tab).contains('\0')) {
+            item.problem = QStringLiteral("the file's name holds a NUL byte");
         } else {
-            item.output = line.left(tab).toString();
-            item.text = WithCrLf(Unescaped(line.mid(tab + 1)));
+            item.output = QString::fromUtf8(line.left(tab));
+            item.text = WithCrLf(Unescaped(QString::fromUtf8(line.mid(tab + 1))));
             item.exportType = OutputTypeOf(item.output, transparent, item.problem);
         }
         items.push_back(std::move(item));
@@ -57,16 +65,29 @@ std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent)
     return items;
 }
 
-std::optional<QByteArray> ReadBatch(const QString& batchFile, QString& error)
+void RefuseConflicts(std::vector<BatchItem>& items, const std::optional<FileIdentity>& list)
 {
-    if (batchFile != u"-")
-        return ReadWhole(batchFile, MaxBatchFileBytes, error, "batch file");
-    QFile standardInput;
-    if (!standardInput.open(stdin, QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the batch from standard input");
-        return std::nullopt;
+    QHash<QString, int> firstLineOf; // each file written, by the line that writes it
+    for (BatchItem& item : items) {
+        if (!item.problem.isEmpty())
+            continue;
+        const QString target = WriteTarget(item.output);
+        if (list && IdentityOf(target) == list) {
+            item.problem = QStringLiteral("\"%1\" is the list itself").arg(item.output);
+            continue;
+        }
+        if (const auto first = firstLineOf.constFind(target); first != firstLineOf.cend())
+            item.problem = QStringLiteral("\"%1\" is the file of line %2 already")
+                               .arg(item.output)
+                               .arg(first.value());
+        else
+            firstLineOf.insert(target, item.lineNumber);
     }
-    return standardInput.readAll();
+}
+
+std::optional<InputFile> ReadBatch(const QString& batchFile, QString& error)
+{
+    return ReadInput(batchFile, MaxBatchFileBytes, error, "batch file");
 }
 
 int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
@@ -88,6 +109,8 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
     qsizetype done = 0;
     const auto commit = [&] {
         const std::vector<AtomicFileGroup::Named> named = group.Commit();
+        if (!named.empty())
+            progress.MakeRoomForListing();
         for (std::size_t i = 0; i < named.size(); ++i) {
             const auto& [item, report] = reports[i];
             if (named[i].error.isEmpty())

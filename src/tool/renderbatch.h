@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tool/inputfile.h"
 #include "tool/renderoptions.h"
 
 #include <QTextStream>
@@ -15,12 +16,19 @@ struct BatchItem {
     QString problem; // why the line names no image, or empty
 };
 
-// The lines that are not empty, in order; a line without a tab, or whose file
-// cannot be written as asked (a JPEG when transparent), carries a problem.
+// The lines that are not empty, in order; a line ends at LF, CR LF or a lone
+// CR. A line that is not UTF-8, has no tab, names its file with a NUL byte,
+// or whose file cannot be written as asked (a JPEG when transparent) carries
+// a problem.
 std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent);
 
-// The batch file's bytes, or standard input's for "-".
-std::optional<QByteArray> ReadBatch(const QString& batchFile, QString& error);
+// Gives a problem to each line that would write over the list or over the
+// file of an earlier line (whatever path names it): its image would be lost.
+void RefuseConflicts(std::vector<BatchItem>& items, const std::optional<FileIdentity>& list);
+
+// The batch file, or standard input for "-", a pipe as well as a file, up to
+// 256 MiB.
+std::optional<InputFile> ReadBatch(const QString& batchFile, QString& error);
 
 // Renders one image a line with the command's style, the text-independent
 // work (fonts, glyph caches, vertical tables) done once for the run. Each

@@ -3,9 +3,9 @@
 #include "export/exportfile.h"
 #include "stylefile/fontchoice.h"
 #include "stylefile/stylefile.h"
+#include "tool/inputfile.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -70,24 +70,6 @@ QString LastValue(const QCommandLineParser& parser, const QString& name)
 }
 
 } // namespace
-
-std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
-                                    const char* what)
-{
-    QFile file(path);
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the %1 \"%2\"").arg(QLatin1String(what), path);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        error = QStringLiteral("the %1 \"%2\" is larger than %3 MiB")
-                    .arg(QLatin1String(what), path)
-                    .arg(limit >> 20);
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 QString WithCrLf(QString text)
 {
@@ -225,15 +207,22 @@ std::optional<RenderInputs> ReadRenderInputs(const RenderCommand& command, QStri
     RenderInputs inputs;
 
     if (!command.styleFile.isEmpty()) {
-        inputs.styleFile = ReadWhole(command.styleFile, MaxStyleFileBytes, error, "style file");
-        if (!inputs.styleFile)
+        const auto style = ReadInput(command.styleFile, MaxStyleFileBytes, error, "style file");
+        if (!style)
             return std::nullopt;
+        inputs.styleFile = style->bytes;
     }
     if (!command.textFile.isEmpty()) {
-        const auto bytes = ReadWhole(command.textFile, MaxTextFileBytes, error, "text file");
-        if (!bytes)
+        const auto text = ReadInput(command.textFile, MaxTextFileBytes, error, "text file");
+        if (!text)
             return std::nullopt;
-        inputs.text = WithCrLf(QString::fromUtf8(*bytes));
+        if (!IsUtf8(text->bytes)) {
+            error = QStringLiteral("the text file \"%1\" is not valid UTF-8: the text must be "
+                                   "UTF-8")
+                        .arg(command.textFile);
+            return std::nullopt;
+        }
+        inputs.text = WithCrLf(QString::fromUtf8(text->bytes));
     }
     return inputs;
 }

@@ -54,11 +54,6 @@ TextStyle StyleOf(const RenderCommand& command, const RenderInputs& inputs,
                   const std::function<QString()>& defaultFont,
                   const std::function<QStringList()>& families);
 
-// A file read whole, up to the limit; a larger one is refused. `what` names
-// it in the error ("style file").
-std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit, QString& error,
-                                    const char* what);
-
 // The export type that a file's extension asks for (.png, .jpg, .jpeg or
 // .bmp in any case), the transparent PNG when transparent is set; or 0 with
 // the reason in problem.
