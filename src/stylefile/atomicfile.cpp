@@ -101,7 +101,8 @@ public:
             error = QStringLiteral("the file is read-only");
             return nullptr;
         }
-        QByteArray name = QFile::encodeName(file.absolutePath() + QStringLiteral("/.quillo-XXXXXX"));
+        QByteArray name =
+            QFile::encodeName(file.absolutePath() + QStringLiteral("/.quillo-XXXXXX"));
         const int handle = ::mkostemp(name.data(), O_CLOEXEC);
         if (handle < 0) {
             error = SystemReason(errno);
@@ -109,9 +110,9 @@ public:
         }
         std::unique_ptr<TemporaryFile> temporary(new TemporaryFile(std::move(name)));
         struct stat existing = {};
-        const mode_t mode =
-            ::stat(QFile::encodeName(target).constData(), &existing) == 0 ? existing.st_mode & 07777
-                                                                           : NewFileMode;
+        const mode_t mode = ::stat(QFile::encodeName(target).constData(), &existing) == 0
+                                ? existing.st_mode & 07777
+                                : NewFileMode;
         error = WriteAll(handle, bytes);
         if (error.isEmpty() && ::fchmod(handle, mode) != 0)
             error = SystemReason(errno);

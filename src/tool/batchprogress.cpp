@@ -86,7 +86,8 @@ void BatchProgress::Draw(qsizetype done)
     QString line = count + u' ';
     if (barWidth >= NarrowestBar) {
         const int filled = static_cast<int>(barWidth * done / total_);
-        line += u'[' + QString(filled, u'#') + QString(barWidth - filled, u'.') + QStringLiteral("] ");
+        line +=
+            u'[' + QString(filled, u'#') + QString(barWidth - filled, u'.') + QStringLiteral("] ");
     }
     line = (line + speed).left(std::max(room, 0));
     std::fputs(("\r" + line + "\033[K").toLocal8Bit().constData(), stream_);

@@ -34,6 +34,19 @@ TEST(AtomicFile, ReplacesTheFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"style"});
 }
 
+// The window's export and named saves write as quillo-render writes: a
+// link is written through and stays a link.
+TEST(AtomicFile, ALinkIsWrittenThrough)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("real");
+    Write(dir.filePath("real/style"), "old");
+    ASSERT_TRUE(QFile::link("real/style", dir.filePath("link")));
+    EXPECT_EQ(WriteFileAtomically(dir.filePath("link"), "new"), "");
+    EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+    EXPECT_EQ(Contents(dir.filePath("real/style")), "new");
+}
+
 TEST(AtomicFile, AFailedWriteLeavesNoDebris)
 {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
@@ -377,18 +378,28 @@ namespace
 {
 struct TerminalRun {
     int status = -1;
-    QByteArray terminal; // what stderr wrote on the terminal
+    QByteArray terminal; // what the program wrote on the terminal
     qint64 elapsedMs = 0;
 };
 
-// Runs the program with stderr on a terminal and stdout to /dev/null,
-// reading the terminal's other end until the program has closed it.
-TerminalRun RunWithStderrOnATerminal(const QStringList& arguments)
+// How the program meets its terminal.
+struct Terminal {
+    bool standardOutputToo = false; // else standard output goes to /dev/null
+    unsigned short columns = 0;     // the terminal's width; 0 leaves it unset
+    const char* term = "xterm";     // TERM
+};
+
+// Runs the program with stderr on a terminal, reading the terminal's other
+// end until the program has closed it.
+TerminalRun RunOnATerminal(const QStringList& arguments, const Terminal& setup = {})
 {
     TerminalRun run;
     int master = -1;
     int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    winsize size = {};
+    size.ws_col = setup.columns;
+    size.ws_row = 24;
+    if (::openpty(&master, &slave, nullptr, nullptr, setup.columns ? &size : nullptr) != 0)
         return run;
     std::vector<QByteArray> words{QByteArray(QUILLO_RENDER_PATH)};
     for (const QString& argument : arguments)
@@ -397,16 +408,28 @@ TerminalRun RunWithStderrOnATerminal(const QStringList& arguments)
     for (QByteArray& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (!QByteArray(*variable).startsWith("TERM="))
+            variables.emplace_back(*variable);
+    variables.push_back(QByteArray("TERM=") + setup.term);
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (setup.standardOutputToo)
+        posix_spawn_file_actions_adddup2(&actions, slave, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, master);
     posix_spawn_file_actions_addclose(&actions, slave);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(slave);
     if (spawned == 0) {
@@ -426,18 +449,23 @@ TerminalRun RunWithStderrOnATerminal(const QStringList& arguments)
     ::close(master);
     return run;
 }
+
+// A list of numbered labels, one image each, in the folder.
+QString WriteLabels(const QString& folder, int count)
+{
+    const QString list = folder + QStringLiteral("/labels.txt");
+    QFile batch(list);
+    if (!batch.open(QIODevice::WriteOnly))
+        return {};
+    for (int i = 1; i <= count; ++i)
+        batch.write((folder + QStringLiteral("/%1.png\t名札 %1\n").arg(i)).toUtf8());
+    return list;
+}
 } // namespace
 
 TEST_F(RenderToolTest, OnATerminalABatchShowsItsProgressInPlace)
 {
-    constexpr int Labels = 400;
-    QFile batch(Path("batch.txt"));
-    ASSERT_TRUE(batch.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= Labels; ++i)
-        batch.write((Path(QStringLiteral("%1.png").arg(i)) + QStringLiteral("\t名札 %1\n").arg(i))
-                        .toUtf8());
-    batch.close();
-    const TerminalRun run = RunWithStderrOnATerminal({"--batch", Path("batch.txt")});
+    const TerminalRun run = RunOnATerminal({"--batch", WriteLabels(dir.path(), 400)});
     ASSERT_EQ(run.status, 0) << run.terminal.toStdString();
     // Each drawing returns to the line's start and clears what was left.
     const QList<QByteArray> drawings = run.terminal.split('\r');
@@ -486,4 +514,216 @@ TEST_F(RenderToolTest, ABatchOnAFullDiskNamesTheImagesItCouldNotWriteAndLeavesNo
     present.sort();
     reported.sort();
     EXPECT_EQ(present, reported);
+}
+
+// The listing goes to the terminal too: each of its lines starts on a line
+// of its own, never after the bar.
+TEST_F(RenderToolTest, OnATerminalTheListingNeverRunsIntoTheBar)
+{
+    const TerminalRun run =
+        RunOnATerminal({"--batch", WriteLabels(dir.path(), 300)}, {.standardOutputToo = true});
+    ASSERT_EQ(run.status, 0) << run.terminal.toStdString();
+    int listed = 0;
+    for (qsizetype at = run.terminal.indexOf(dir.path().toUtf8()); at >= 0;
+         at = run.terminal.indexOf(dir.path().toUtf8(), at + 1)) {
+        ++listed;
+        // After a line's end, or after the bar was cleared (CR, ESC [K); a
+        // drawn bar also ends in ESC [K, but after its text.
+        const QByteArray before = run.terminal.mid(std::max<qsizetype>(0, at - 4), 4);
+        EXPECT_TRUE(before.endsWith('\n') || before == "\r\033[K") << before.toStdString();
+    }
+    EXPECT_EQ(listed, 300);
+}
+
+TEST_F(RenderToolTest, TheBarFitsANarrowTerminalAndADumbOneShowsNone)
+{
+    const QString list = WriteLabels(dir.path(), 200);
+    const TerminalRun narrow = RunOnATerminal({"--batch", list}, {.columns = 40});
+    ASSERT_EQ(narrow.status, 0);
+    int drawings = 0;
+    for (QByteArray drawing : narrow.terminal.split('\r')) {
+        drawing.replace("\033[K", "").replace("\n", "");
+        if (drawing.isEmpty())
+            continue;
+        ++drawings;
+        EXPECT_LT(QString::fromUtf8(drawing).size(), 40) << drawing.toStdString();
+    }
+    EXPECT_GT(drawings, 0);
+    const TerminalRun dumb = RunOnATerminal({"--batch", list}, {.term = "dumb"});
+    ASSERT_EQ(dumb.status, 0);
+    EXPECT_EQ(dumb.terminal, "") << dumb.terminal.toStdString();
+}
+
+namespace
+{
+// Runs the tool through bash, for what only a shell gives: raw bytes as
+// arguments, ulimit, process substitution, redirections. In the script, $R
+// is the tool and $0 the argument.
+ToolRun RunInShell(const QString& script, const QString& argument)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("R", QStringLiteral(QUILLO_RENDER_PATH));
+    environment.insert("LC_ALL", "C.UTF-8");
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("bash"), {"-c", script, argument});
+    if (!shell.waitForFinished(120000))
+        return {-1, {}, QStringLiteral("did not end")};
+    return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+            QString::fromUtf8(shell.readAllStandardError())};
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+} // namespace
+
+// Each line below names a file the user did not mean, or one whose image
+// would be lost: it is refused, and nothing is written for it.
+TEST_F(RenderToolTest, ABatchRefusesLinesThatWouldWriteWhereTheUserDidNotNameIt)
+{
+    QFile list(Path("list.png"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    const QByteArray lines[] = {
+        QByteArray("x.png\0.jpg\tNUL before a JPEG name", 33),
+        QByteArray("evil\0.png\tNUL before the extension", 34),
+        "\x93\xfa.png\tShift_JIS: 日",
+        "\x90\x85.png\tShift_JIS: 水",
+        "kept.png\tfirst",
+        "./kept.png\tthe same file again",
+        "list.png\tthe list itself",
+    };
+    for (const QByteArray& line : lines)
+        list.write(line + "\n");
+    list.close();
+    const ToolRun run = RunInShell("cd \"$0\" && exec \"$R\" --batch list.png", dir.path());
+    EXPECT_EQ(run.status, 1);
+    const QStringList said = run.err.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected{"line 1: the file's name holds a NUL byte",
+                               "line 2: the file's name holds a NUL byte",
+                               "line 3: not valid UTF-8: the list must be UTF-8",
+                               "line 4: not valid UTF-8: the list must be UTF-8",
+                               "line 6: \"./kept.png\" is the file of line 5 already",
+                               "line 7: \"list.png\" is the list itself"};
+    ASSERT_EQ(said.size(), expected.size()) << run.err.toStdString();
+    for (qsizetype i = 0; i < said.size(); ++i)
+        EXPECT_EQ(said[i].toStdString(), ("quillo-render: " + expected[i]).toStdString());
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"kept.png", "list.png"}));
+    ASSERT_EQ(RunTool({"--text", "first", "-o", Path("single.png")}).status, 0);
+    EXPECT_EQ(FileBytes(Path("kept.png")), FileBytes(Path("single.png")));
+}
+
+TEST_F(RenderToolTest, AnOutputNameNotInUtf8IsRefused)
+{
+    const ToolRun run =
+        RunInShell("cd \"$0\" && exec \"$R\" --text A -o $'\\xff\\xfe2.png'", dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("not valid UTF-8")) << run.err.toStdString();
+    EXPECT_EQ(FilesIn(dir.path()), QStringList());
+}
+
+TEST_F(RenderToolTest, ALoneCrEndsALineAsAnOlderSpreadsheetWritesIt)
+{
+    const ToolRun run = RunTool({"--batch", "-"}, QProcessEnvironment::systemEnvironment(),
+                                (Path("a.png") + "\tone\r" + Path("b.png") + "\ttwo\r").toUtf8());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(RunTool({"--text", "two", "-o", Path("single.png")}).status, 0);
+    EXPECT_EQ(FileBytes(Path("b.png")), FileBytes(Path("single.png")));
+    EXPECT_EQ(run.out.count(u'\n'), 2);
+}
+
+// 83 Japanese characters and ".png": 253 bytes, within the file system's 255.
+TEST_F(RenderToolTest, NamesUpToTheFileSystemsLimitAreWritten)
+{
+    const QString name = QString(83, u'名') + ".png";
+    ASSERT_EQ(name.toUtf8().size(), 253);
+    ASSERT_EQ(RunTool({"--text", "A", "-o", Path(name)}).status, 0);
+    const ToolRun batch = RunTool({"--batch", "-"}, QProcessEnvironment::systemEnvironment(),
+                                  (Path("b" + name.mid(1)) + "\tB\n").toUtf8());
+    EXPECT_EQ(batch.status, 0) << batch.err.toStdString();
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"b" + name.mid(1), name}));
+}
+
+TEST_F(RenderToolTest, ABatchWritesEveryImageUnderALowLimitOfOpenFiles)
+{
+    const QString list = WriteLabels(dir.path(), 200);
+    const ToolRun run = RunInShell("ulimit -n 20 && exec \"$R\" --batch \"$0\"", list);
+    EXPECT_EQ(run.status, 0) << run.err.left(400).toStdString();
+    EXPECT_EQ(FilesIn(dir.path()).size(), 201);
+}
+
+TEST_F(RenderToolTest, AListFromStandardInputPastItsCapIsRefusedBeforeAnyImage)
+{
+    const ToolRun run = RunInShell("cd \"$0\" && { printf 'first.png\\tA\\n'; head -c 300000000 "
+                                   "/dev/zero; } | exec \"$R\" --batch -",
+                                   dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("larger than 256 MiB")) << run.err.toStdString();
+    EXPECT_EQ(FilesIn(dir.path()), QStringList());
+}
+
+TEST_F(RenderToolTest, ALostListingIsAWriteError)
+{
+    const ToolRun run =
+        RunInShell("cd \"$0\" && printf 'a.png\\tA\\n' | \"$R\" --batch - >/dev/full", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(), "quillo-render: write error: No space left on device\n");
+}
+
+TEST_F(RenderToolTest, APipeIsReadAsTheListOrTheText)
+{
+    const ToolRun run =
+        RunInShell("cd \"$0\" && \"$R\" --batch <(printf 'list.png\\tパイプ\\n') && "
+                   "exec \"$R\" --text-file <(printf 'パイプ') -o text.png",
+                   dir.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_FALSE(FileBytes(Path("list.png")).isEmpty());
+    EXPECT_EQ(FileBytes(Path("list.png")), FileBytes(Path("text.png")));
+}
+
+// A link is written through, as other tools write it: the file it points to
+// gets the image and the link stays.
+TEST_F(RenderToolTest, ALinkIsWrittenThroughAndReplacesItsTarget)
+{
+    QDir(dir.path()).mkdir("real");
+    ASSERT_EQ(RunTool({"--text", "old", "-o", Path("real/target.png")}).status, 0);
+    ASSERT_TRUE(QFile::link("real/target.png", Path("single.png")));
+    ASSERT_TRUE(QFile::link("real/other.png", Path("batch.png"))); // a link to nothing yet
+    ASSERT_EQ(RunTool({"--text", "new", "-o", Path("single.png")}).status, 0);
+    ASSERT_EQ(RunTool({"--batch", "-"}, QProcessEnvironment::systemEnvironment(),
+                      (Path("batch.png") + "\tnew\n").toUtf8())
+                  .status,
+              0);
+    ASSERT_EQ(RunTool({"--text", "new", "-o", Path("plain.png")}).status, 0);
+    for (const char* link : {"single.png", "batch.png"})
+        EXPECT_TRUE(QFileInfo(Path(link)).isSymLink()) << link;
+    EXPECT_EQ(FileBytes(Path("real/target.png")), FileBytes(Path("plain.png")));
+    EXPECT_EQ(FileBytes(Path("real/other.png")), FileBytes(Path("plain.png")));
+    EXPECT_EQ(FilesIn(Path("real")), (QStringList{"other.png", "target.png"}));
+}
+
+// A file that may be written in a folder that may not: no temporary file can
+// be made beside it, so it is written in place.
+TEST_F(RenderToolTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+        QUILLO_MISSING("runuser, to write as a user that the folder refuses");
+    QDir(dir.path()).mkdir("locked");
+    ASSERT_EQ(RunTool({"--text", "old", "-o", Path("locked/a.png")}).status, 0);
+    ASSERT_EQ(RunTool({"--text", "new", "-o", Path("new.png")}).status, 0);
+    QFile::setPermissions(Path("locked/a.png"), QFile::ReadUser | QFile::WriteUser |
+                                                    QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(Path("locked"),
+                          QFile::ReadUser | QFile::ExeUser | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther);
+    // root writes anywhere: the tool runs as nobody then.
+    const QString as = root ? QStringLiteral("runuser -u nobody -- ") : QString();
+    const ToolRun run = RunInShell(as + "env QT_QPA_PLATFORM=offscreen \"$R\" --text new -o \"$0\"",
+                                   Path("locked/a.png"));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(FileBytes(Path("locked/a.png")), FileBytes(Path("new.png")));
+    EXPECT_EQ(FilesIn(Path("locked")), QStringList{"a.png"});
+    QFile::setPermissions(Path("locked"), QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
