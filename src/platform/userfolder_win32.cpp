@@ -1,5 +1,6 @@
 #include "platform/userfolder.h"
 
+#include <knownfolders.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -8,9 +9,20 @@ namespace platform
 
 std::string ApplicationDataFolder()
 {
-    char buffer[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer);
-    return buffer;
+    // Through the wide API: a narrow path loses a user name outside the ANSI
+    // code page.
+    PWSTR wide = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &wide) == S_OK) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (length > 1) {
+            folder.resize(static_cast<std::size_t>(length));
+            WideCharToMultiByte(CP_UTF8, 0, wide, -1, folder.data(), length, nullptr, nullptr);
+            folder.resize(static_cast<std::size_t>(length - 1));
+        }
+    }
+    CoTaskMemFree(wide);
+    return folder;
 }
 
 } // namespace platform

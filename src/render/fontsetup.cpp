@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QStringList>
 #include <algorithm>
-#include <fontconfig/fontconfig.h>
 
 void InstallFontSubstitutions()
 {
@@ -53,9 +52,4 @@ QStringList ScreenFontFamilies()
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return families;
-}
-
-void ReadFontConfiguration()
-{
-    FcInit();
 }

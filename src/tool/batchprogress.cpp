@@ -1,8 +1,8 @@
 #include "tool/batchprogress.h"
 
+#include "tool/console.h"
+
 #include <QString>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -10,18 +10,11 @@ constexpr int BarWidth = 30;
 // Narrower than this, the bar says too little to be worth its room.
 constexpr int NarrowestBar = 10;
 constexpr qint64 RedrawEveryMs = 100;
-
-// A terminal that can return to a line's start and clear it.
-bool CanRedrawInPlace(std::FILE* stream)
-{
-    const QByteArray terminal = qgetenv("TERM");
-    return ::isatty(::fileno(stream)) == 1 && !terminal.isEmpty() && terminal != "dumb";
-}
 } // namespace
 
 BatchProgress::BatchProgress(qsizetype total, std::FILE* stream)
     : total_(total), stream_(stream), onTerminal_(CanRedrawInPlace(stream)),
-      listingOnTerminal_(::isatty(STDOUT_FILENO) == 1)
+      listingOnTerminal_(IsTerminal(stdout))
 {
     sinceStart_.start();
 }
@@ -60,14 +53,6 @@ void BatchProgress::MakeRoomForListing()
         MakeRoom();
 }
 
-int BatchProgress::Columns() const
-{
-    winsize size = {};
-    if (::ioctl(::fileno(stream_), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return 80;
-    return size.ws_col;
-}
-
 void BatchProgress::Draw(qsizetype done)
 {
     const double seconds = static_cast<double>(sinceStart_.elapsed()) / 1000.0;
@@ -80,7 +65,7 @@ void BatchProgress::Draw(qsizetype done)
     const QString speed = QStringLiteral("%1 images/s, %2").arg(rate, 0, 'f', 0).arg(left);
     // One column stays free: a line that fills the terminal's width wraps
     // on some terminals, and each redraw would leave a line behind.
-    const int room = Columns() - 1;
+    const int room = TerminalColumns(stream_) - 1;
     const int barWidth =
         std::min(BarWidth, room - static_cast<int>(count.size() + speed.size()) - 4);
     QString line = count + u' ';

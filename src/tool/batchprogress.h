@@ -25,7 +25,6 @@ public:
 
 private:
     void Draw(qsizetype done);
-    int Columns() const;
 
     qsizetype total_;
     std::FILE* stream_;

@@ -4,17 +4,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace
 {
-std::optional<FileIdentity> IdentityOfStatus(const struct stat& status)
-{
-    if (!S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
 // Reads to the end of the stream, or until it holds more than the limit.
 std::optional<QByteArray> ReadUpTo(QFile& file, qint64 limit)
 {
@@ -30,14 +22,6 @@ std::optional<QByteArray> ReadUpTo(QFile& file, qint64 limit)
     }
 }
 } // namespace
-
-std::optional<FileIdentity> IdentityOf(const QString& path)
-{
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return IdentityOfStatus(status);
-}
 
 std::optional<InputFile> ReadInput(const QString& path, qint64 limit, QString& error,
                                    const char* what)
@@ -56,9 +40,7 @@ std::optional<InputFile> ReadInput(const QString& path, qint64 limit, QString& e
         return std::nullopt;
     }
     InputFile input;
-    struct stat status = {};
-    if (::fstat(file.handle(), &status) == 0)
-        input.identity = IdentityOfStatus(status);
+    input.identity = IdentityOfOpenFile(file.handle());
     std::optional<QByteArray> bytes = ReadUpTo(file, limit);
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("cannot read the %1 %2: %3")

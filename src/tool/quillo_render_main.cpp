@@ -1,4 +1,5 @@
 #include "render/fontsetup.h"
+#include "tool/console.h"
 #include "tool/inputfile.h"
 #include "tool/renderbatch.h"
 #include "tool/rendertool.h"
@@ -14,12 +15,11 @@ namespace
 std::optional<QStringList> ArgumentsAfterTheName(int argc, char* argv[], QString& error)
 {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
+    for (const QByteArray& argument : ProgramArguments(argc, argv)) {
         if (!IsUtf8(argument)) {
             error = QStringLiteral("argument %1 is not valid UTF-8: file names and texts must be "
                                    "UTF-8")
-                        .arg(i);
+                        .arg(arguments.size() + 1);
             return std::nullopt;
         }
         arguments << QString::fromUtf8(argument);
@@ -55,6 +55,7 @@ void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char* argv[])
 {
+    PrepareConsole();
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly);
     QTextStream out(&standardOutput);

@@ -1,4 +1,5 @@
 #include "render/fontaliases.h"
+#include "render/fontsetup.h"
 
 #include <fontconfig/fontconfig.h>
 #include <memory>
@@ -25,4 +26,9 @@ QStringList FamilyNamesOf(const QString& name)
         }
     }
     return names;
+}
+
+void ReadFontConfiguration()
+{
+    FcInit();
 }

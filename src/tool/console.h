@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+// What quillo-render meets of its system outside its files: its arguments,
+// its terminal and the identity of files. A POSIX form and a Windows form.
+
+// The arguments after the program's name, as bytes (UTF-8 on Windows, where
+// the system keeps them in UTF-16; as given on POSIX).
+std::vector<QByteArray> ProgramArguments(int argc, char* argv[]);
+
+// Readies the console for UTF-8 output (Windows' console has a code page of
+// its own); nothing to do elsewhere.
+void PrepareConsole();
+
+// Whether the stream is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+// Whether the stream is a terminal that can return to a line's start and
+// clear it (not TERM=dumb; on Windows, a console that takes the sequences).
+bool CanRedrawInPlace(std::FILE* stream);
+
+// The terminal's width in columns (80 when it does not say).
+int TerminalColumns(std::FILE* stream);
+
+// A file as the system knows it, whatever path names it: the list of a batch
+// must not be written over by one of its own lines.
+struct FileIdentity {
+    quint64 volume = 0;
+    quint64 file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the ordinary file a path names, following links.
+std::optional<FileIdentity> IdentityOf(const QString& path);
+
+// The identity of an open file, when it is an ordinary file.
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor);

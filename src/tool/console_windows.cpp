@@ -1,0 +1,84 @@
+#include "tool/console.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+namespace
+{
+HANDLE ConsoleOf(std::FILE* stream)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+} // namespace
+
+std::vector<QByteArray> ProgramArguments(int, char*[])
+{
+    // The system keeps the command line in UTF-16; the narrow argv holds it in
+    // the ANSI code page, which loses what that page lacks.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<QByteArray> arguments;
+    for (int i = 1; wide && i < count; ++i)
+        arguments.push_back(QString::fromWCharArray(wide[i]).toUtf8());
+    LocalFree(wide);
+    return arguments;
+}
+
+void PrepareConsole()
+{
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+    return _isatty(_fileno(stream)) != 0;
+}
+
+bool CanRedrawInPlace(std::FILE* stream)
+{
+    // A console of Windows 10 or later moves back along a line when asked to
+    // take the terminal's sequences; an older one, or no console, shows no bar.
+    DWORD mode = 0;
+    const HANDLE console = ConsoleOf(stream);
+    return IsTerminal(stream) && GetConsoleMode(console, &mode) &&
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+int TerminalColumns(std::FILE* stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO information = {};
+    if (!GetConsoleScreenBufferInfo(ConsoleOf(stream), &information))
+        return 80;
+    return information.srWindow.Right - information.srWindow.Left + 1;
+}
+
+std::optional<FileIdentity> IdentityOf(const QString& path)
+{
+    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = IdentityOfHandle(file);
+    CloseHandle(file);
+    return identity;
+}
+
+std::optional<FileIdentity> IdentityOfOpenFile(int descriptor)
+{
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+}
