@@ -11,7 +11,7 @@ trap 'WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$w
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Werror -static -static-libgcc -static-libstdc++ \
     -Isrc -o "$work/test_callerwindows_win32.exe" \
     tests/platform/test_callerwindows_win32.cpp src/platform/callerwindows_win32.cpp \
-    src/platform/userfolder_win32.cpp -luser32 -lshell32
+    src/platform/userfolder_win32.cpp -luser32 -lshell32 -lole32 -luuid
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 "$wine" wineboot --init >/dev/null 2>&1
