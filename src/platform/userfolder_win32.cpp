@@ -1,8 +1,10 @@
 #include "platform/userfolder.h"
 
+// windows.h first: the others build on what it defines.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 namespace platform
 {

@@ -196,7 +196,7 @@ int main(int argc, char* argv[])
     Check(received.wParam == reinterpret_cast<WPARAM>(sender), "wParam is the sender's window");
 
     Check(!platform::ApplicationDataFolder().empty(),
-          "SHGetFolderPathA gives the application-data folder");
+          "SHGetKnownFolderPath gives the application-data folder");
 
     stop = true;
     WaitForSingleObject(callerThread, 5000);
