@@ -1,10 +1,12 @@
 #include "tool/console.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <io.h>
-#include <shellapi.h>
+
+// windows.h first: shellapi.h builds on what it defines.
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace
 {
