@@ -14,7 +14,8 @@ if [ "${1:-}" = --tests ]; then
     packages+=(
         libgtest-dev libbenchmark-dev
         xvfb xauth openbox weston
-        g++-mingw-w64-x86-64 wine64
+        g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm icu-devtools
+        qt6-base-dev-tools zip unzip wine64
         clang libclang-rt-14-dev
         cups poppler-utils
         locales fonts-dejavu-core fonts-urw-base35 xdotool

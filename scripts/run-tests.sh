@@ -7,6 +7,8 @@ bash scripts/install-deps.sh --tests
 bash scripts/build.sh -DQUILLO_BUILD_TESTS=ON -DQUILLO_BUILD_BENCHMARKS=ON
 # The Windows form of the platform layer, built with MinGW and run under Wine.
 bash scripts/test-win32.sh
+# The whole program for Windows: its zip, which test_wine runs under Wine.
+bash scripts/build-windows.sh
 export QT_QPA_PLATFORM=offscreen
 display_file=$(mktemp)
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &

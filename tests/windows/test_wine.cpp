@@ -1,0 +1,268 @@
+// The Windows build, run from its zip under Wine with an X display: the
+// render tool draws what the Linux build draws, the window reads and writes
+// the Linux program's style files byte for byte, and it hands off to a Win32
+// sibling in another process. The programs run from inside the Wine
+// prefix's drive C, not from Z: (whose root is the Linux root).
+#include "platform/callerwindows.h"
+#include "support/missing.h"
+#include "support/xserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+const QString Wine = QStringLiteral("/usr/lib/wine/wine64");
+const QString WineServer = QStringLiteral("/usr/lib/wine/wineserver64");
+const QString OrvaneTitle = QStringLiteral("♪Orvane[Kestrune♪アプリ]");
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// One Wine prefix with the zip unpacked in its drive C, and one X server, for
+// the whole suite: making a prefix takes a quarter of a minute.
+class WineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const char* tool : {"Xvfb", "unzip", "x86_64-w64-mingw32-g++"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                missing = QStringLiteral("the tool ") + tool;
+        if (!QFile::exists(Wine))
+            missing = QStringLiteral("Wine (wine64)");
+        if (!QFile::exists(QStringLiteral(QUILLO_WINDOWS_ZIP)))
+            missing = QStringLiteral("the Windows build " QUILLO_WINDOWS_ZIP
+                                     " (scripts/build-windows.sh makes it)");
+        if (!missing.isEmpty())
+            return;
+        folder = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<XServer>(/*windowManager=*/false);
+        ASSERT_EQ(Run(Wine, {"wineboot", "--init"}), 0);
+        ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+        ASSERT_EQ(Run(QStringLiteral("unzip"),
+                      {"-q", QStringLiteral(QUILLO_WINDOWS_ZIP), "-d", DriveC()}),
+                  0);
+        ASSERT_EQ(Run(QStringLiteral("x86_64-w64-mingw32-g++"),
+                      {"-std=c++20", "-O2", "-static", "-o", DriveC() + "/receiver.exe",
+                       QStringLiteral(QUILLO_RECEIVER_SOURCE), "-luser32", "-lshell32"}),
+                  0);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (folder) {
+            Run(WineServer, {"-k"});
+            server.reset();
+            folder.reset();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!missing.isEmpty())
+            QUILLO_MISSING(missing.toStdString());
+    }
+
+    static QProcessEnvironment WineEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("WINEPREFIX", folder->filePath("prefix"));
+        environment.insert("WINEDEBUG", "-all");
+        environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        // With only LANG the ANSI code page stays 1252.
+        environment.insert("LC_ALL", "ja_JP.UTF-8");
+        environment.insert("DISPLAY", server->Display());
+        return environment;
+    }
+
+    // Runs a program to its end; its exit status.
+    static int Run(const QString& program, const QStringList& arguments, int timeoutMs = 120000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(WineEnvironment());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(timeoutMs))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Starts a Windows program of drive C under Wine; the X server ends it.
+    static QProcess* StartWindowsProgram(const QString& windowsPath, const QStringList& arguments)
+    {
+        auto* process = new QProcess;
+        process->setProcessEnvironment(WineEnvironment());
+        process->start(Wine, QStringList{windowsPath} + arguments);
+        process->waitForStarted(10000);
+        server->Adopt(process);
+        return process;
+    }
+
+    static QString DriveC() { return folder->filePath("prefix/drive_c"); }
+
+    // The Windows user's roaming application-data folder, in the prefix.
+    static QString RoamingFolder()
+    {
+        const QStringList users = QDir(DriveC() + "/users")
+                                      .entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot)
+                                      .filter(QRegularExpression("^(?!Public$)"));
+        return users.isEmpty() ? QString()
+                               : DriveC() + "/users/" + users.first() + "/AppData/Roaming";
+    }
+
+    // Starts quillo.exe with a command line and waits for its window.
+    static QProcess* StartWindow(const QStringList& arguments)
+    {
+        QProcess* quillo = StartWindowsProgram(QStringLiteral("C:\\quillo\\quillo.exe"), arguments);
+        EXPECT_TRUE(WaitForWindow(QuilloTitle)) << "the window never showed its title";
+        return quillo;
+    }
+
+    static void CloseWindow(QProcess* quillo)
+    {
+        PressCloseOnce(*server, quillo);
+        EXPECT_EQ(quillo->state(), QProcess::NotRunning) << "the window did not end";
+    }
+
+    // What the Linux window writes back after reading an autosave: it is
+    // started offscreen on it, and a signal closes it.
+    static QByteArray LinuxRoundTrip(const QByteArray& autosave)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config/quillo/quillo.ini");
+        if (!WriteFile(path, autosave))
+            return {};
+        QProcess quillo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+        environment.insert("QUILLO_ROOT_FOLDER", dir.path());
+        quillo.setProcessEnvironment(environment);
+        quillo.start(QStringLiteral(QUILLO_PROGRAM), {});
+        for (int i = 0; i < 100 && !QFile::exists(dir.filePath("data/Quillo_Data")) &&
+                        !QFile::exists(dir.filePath("Quillo_Data"));
+             ++i)
+            QThread::msleep(50);
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(quillo.processId()), SIGTERM);
+        quillo.waitForFinished(10000);
+        return Contents(path);
+    }
+
+    static inline QString missing;
+    static inline std::unique_ptr<QTemporaryDir> folder;
+    static inline std::unique_ptr<XServer> server;
+};
+
+// A style with every layer and vertical writing, as the Linux program writes
+// it: the text in code page 932, 縦書き～①髙, a line break, テスト.
+const QByteArray LinuxStyle =
+    "\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n40\r\n"
+    " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n"
+    " 255 \r\n 16777215 \r\n 12632256 \r\n 8421504 \r\n 16711680 \r\n"
+    "\x8f\x63\x8f\x91\x82\xab\x81\x60\x87\x40\xfb\xfc\r\n\x83\x65\x83\x58\x83\x67\r\n"
+    "[TextEnd]\r\n";
+} // namespace
+
+TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
+{
+    const std::vector<QStringList> styles{
+        {"--text", "縦書き、テスト。ABC", "--font", "IPAGothic", "--size", "48"},
+        {"--text", "縦書き、テスト。ABC\nー１２", "--font", "IPAGothic", "--size", "48",
+         "--vertical", "--shadow", "--outline", "--frame"},
+        {"--text", "太字 Italic", "--font", "IPAMincho", "--size", "36", "--bold", "--italic",
+         "--underline", "--strikeout"},
+    };
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        SCOPED_TRACE(styles[i].join(' ').toStdString());
+        const QString windowsOut = DriveC() + QStringLiteral("/out%1.png").arg(i);
+        ASSERT_EQ(Run(Wine, QStringList{"C:\\quillo\\quillo-render.exe"} + styles[i] +
+                                QStringList{"-o", QStringLiteral("C:\\out%1.png").arg(i)}),
+                  0);
+        const QString linuxOut = folder->filePath(QStringLiteral("linux%1.png").arg(i));
+        QProcess linux;
+        linux.start(QStringLiteral(QUILLO_RENDER_PATH), styles[i] + QStringList{"-o", linuxOut});
+        ASSERT_TRUE(linux.waitForFinished(30000));
+        ASSERT_EQ(linux.exitCode(), 0);
+        const QImage windows = QImage(windowsOut).convertToFormat(QImage::Format_RGB32);
+        const QImage linuxImage = QImage(linuxOut).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(windows.isNull());
+        // The same layout: the same size to the pixel.
+        EXPECT_EQ(windows.size(), linuxImage.size());
+        if (windows.size() != linuxImage.size())
+            continue;
+        // Windows' font engine draws thinner, lighter glyphs than FreeType:
+        // the pixels differ along the strokes, by a share measured at about
+        // a tenth and tested at a fifth.
+        int differing = 0;
+        for (int y = 0; y < windows.height(); ++y)
+            for (int x = 0; x < windows.width(); ++x) {
+                const QRgb a = windows.pixel(x, y), b = linuxImage.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > 64 ||
+                             std::abs(qGreen(a) - qGreen(b)) > 64 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 64;
+            }
+        const double share = differing / double(windows.width() * windows.height());
+        std::printf("%s: %.4f of the pixels differ\n", qPrintable(styles[i].join(' ')), share);
+        EXPECT_LT(share, 0.20);
+    }
+}
+
+// The Linux program's autosave opens in the Windows program and is written
+// back byte for byte; what the Windows program writes comes back byte for
+// byte from the Linux program.
+TEST_F(WineTest, StyleFilesPassBetweenTheLinuxAndWindowsProgramsByteForByte)
+{
+    ASSERT_EQ(LinuxRoundTrip(LinuxStyle), LinuxStyle) << "the Linux program changed its own file";
+    const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
+    ASSERT_TRUE(WriteFile(autosave, LinuxStyle));
+    CloseWindow(StartWindow({}));
+    EXPECT_EQ(Contents(autosave), LinuxStyle);
+
+    // A caller that raises the size: a file the Windows program made.
+    CloseWindow(StartWindow({"pallado"}));
+    const QByteArray windowsStyle = Contents(autosave);
+    ASSERT_TRUE(windowsStyle.contains("\r\n50\r\n")) << windowsStyle.toStdString();
+    EXPECT_EQ(LinuxRoundTrip(windowsStyle), windowsStyle);
+    // Named styles lie in Quillo_Data at the root of the program's drive.
+    EXPECT_TRUE(QFileInfo(DriveC() + "/Quillo_Data").isDir());
+}
+
+TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
+{
+    const QString record = DriveC() + "/record.txt";
+    QFile::remove(record);
+    QProcess* receiver = StartWindowsProgram(QStringLiteral("C:\\receiver.exe"),
+                                             {OrvaneTitle, QStringLiteral("C:\\record.txt")});
+    ASSERT_TRUE(receiver->waitForReadyRead(30000));
+    CloseWindow(StartWindow({"orvane"}));
+    for (int i = 0; i < 100 && Contents(record).isEmpty(); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(QString::fromUtf8(Contents(record)),
+              "sender=" + QuilloTitle + " dwData=0 cbData=6 bytes=3132335f3100 activated=1\n");
+    const QByteArray handover = Contents(RoamingFolder() + "/quillo/handover.sys");
+    EXPECT_TRUE(handover.startsWith("BM"));
+    EXPECT_FALSE(QImage::fromData(handover, "BMP").isNull());
+    EXPECT_EQ(Contents(RoamingFolder() + "/quillo/orvane.sys"), handover);
+}
