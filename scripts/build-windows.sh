@@ -141,10 +141,11 @@ build_icu() {
     local name=icudt${version}l
     mkdir -p "$data/items"
     cp "$icu/data/in/ulayout.icu" "$data/items/"
-    echo ulayout.icu >"$data/list"
-    quietly icupkg -s "$data/items" -a "$data/list" new "$data/$name.dat"
-    quietly genccode -e icudt$version -d "$data" "$data/$name.dat"
-    $triplet-gcc-posix -c -o "$data/data.o" "$data/${name}_dat.c"
+    quietly icupkg -s "$data/items" -a ulayout.icu new "$data/$name.dat"
+    quietly genccode -d "$data" "$data/$name.dat"
+    # The library looks for its data under the entry point icudtNN_dat.
+    sed -i "s/\b${name}_dat\b/icudt${version}_dat/" "$data/${name}_dat.c"
+    $triplet-gcc-posix -c -I"$prefix/include" -o "$data/data.o" "$data/${name}_dat.c"
     $triplet-ar rcs "$prefix/lib/libsicudt.a" "$data/data.o"
 }
 
