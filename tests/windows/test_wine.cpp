@@ -185,6 +185,32 @@ const QByteArray LinuxStyle =
     "[TextEnd]\r\n";
 } // namespace
 
+namespace
+{
+// A style whose text is every pair of bytes that could be a character of
+// code page 932 and every half-width katakana, a hundred to a line.
+QByteArray EveryCharacterStyle()
+{
+    QByteArray text;
+    int count = 0;
+    const auto add = [&](QByteArray character) {
+        text += character;
+        if (++count % 100 == 0)
+            text += "\r\n";
+    };
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F)
+                add(QByteArray{char(lead), char(trail)});
+    }
+    for (int katakana = 0xA1; katakana <= 0xDF; ++katakana)
+        add(QByteArray(1, char(katakana)));
+    return QByteArray(LinuxStyle).replace("\x8f\x63\x8f\x91", text);
+}
+} // namespace
+
 TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
 {
     const std::vector<QStringList> styles{
@@ -247,6 +273,27 @@ TEST_F(WineTest, StyleFilesPassBetweenTheLinuxAndWindowsProgramsByteForByte)
     EXPECT_EQ(LinuxRoundTrip(windowsStyle), windowsStyle);
     // Named styles lie in Quillo_Data at the root of the program's drive.
     EXPECT_TRUE(QFileInfo(DriveC() + "/Quillo_Data").isDir());
+}
+
+// Every character of the code page, as the Linux program writes it, is read
+// and written back by the Windows program to the same bytes.
+TEST_F(WineTest, EveryCharacterOfTheCodePageComesBackAsTheLinuxProgramWroteIt)
+{
+    const QByteArray linuxWritten = LinuxRoundTrip(EveryCharacterStyle());
+    ASSERT_GT(linuxWritten.size(), 20000);
+    const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
+    ASSERT_TRUE(WriteFile(autosave, linuxWritten));
+    CloseWindow(StartWindow({}));
+    const QByteArray windowsWritten = Contents(autosave);
+    ASSERT_EQ(windowsWritten.size(), linuxWritten.size());
+    for (qsizetype i = 0; i < linuxWritten.size(); ++i)
+        if (windowsWritten[i] != linuxWritten[i]) {
+            ADD_FAILURE() << "the first difference at byte " << i << ": "
+                          << windowsWritten.mid(std::max<qsizetype>(0, i - 4), 8).toHex().data()
+                          << " for "
+                          << linuxWritten.mid(std::max<qsizetype>(0, i - 4), 8).toHex().data();
+            break;
+        }
 }
 
 TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
