@@ -9,6 +9,24 @@ namespace
 {
 // As the system follows links before it gives up on a loop.
 constexpr int MaxLinkHops = 40;
+
+// The temporary file beside the target, written; nothing, with the reason in
+// error, when the target is a folder or a read-only file, or the temporary
+// file could not be made.
+std::unique_ptr<TemporaryFile> WriteBeside(const QString& target, const QByteArray& bytes,
+                                           bool flush, QString& error)
+{
+    const QFileInfo file(target);
+    if (file.isDir()) {
+        error = QStringLiteral("a folder of that name exists");
+        return nullptr;
+    }
+    if (file.exists() && !file.isWritable()) {
+        error = QStringLiteral("the file is read-only");
+        return nullptr;
+    }
+    return TemporaryFile::Write(target, bytes, flush, error);
+}
 } // namespace
 
 QString NotFlushedText()
@@ -31,7 +49,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes)
         return WriteInPlace(target, bytes);
     QString error;
     const std::unique_ptr<TemporaryFile> temporary =
-        TemporaryFile::Write(target, bytes, /*flush=*/true, error);
+        WriteBeside(target, bytes, /*flush=*/true, error);
     return temporary ? temporary->GiveName(target) : error;
 }
 
@@ -48,8 +66,7 @@ QString AtomicFileGroup::Add(const QString& path, const QByteArray& bytes)
         return error;
     }
     QString error;
-    std::unique_ptr<TemporaryFile> temporary =
-        TemporaryFile::Write(target, bytes, /*flush=*/false, error);
+    std::unique_ptr<TemporaryFile> temporary = WriteBeside(target, bytes, /*flush=*/false, error);
     if (temporary)
         pending_.push_back({path, target, std::move(temporary)});
     return error;

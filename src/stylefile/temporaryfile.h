@@ -12,8 +12,9 @@
 class TemporaryFile
 {
 public:
-    // Writes the bytes, flushed to the disk when asked; nothing, with the
-    // reason in error, when it could not be made or written.
+    // Writes the bytes for a target that is no folder and no read-only
+    // file, flushed to the disk when asked; nothing, with the reason in
+    // error, when it could not be made or written.
     static std::unique_ptr<TemporaryFile> Write(const QString& target, const QByteArray& bytes,
                                                 bool flush, QString& error);
     ~TemporaryFile();

@@ -54,14 +54,6 @@ std::unique_ptr<TemporaryFile> TemporaryFile::Write(const QString& target, const
                                                     bool flush, QString& error)
 {
     const QFileInfo file(target);
-    if (file.isDir()) {
-        error = QStringLiteral("a folder of that name exists");
-        return nullptr;
-    }
-    if (file.exists() && !file.isWritable()) {
-        error = QStringLiteral("the file is read-only");
-        return nullptr;
-    }
     QByteArray name = QFile::encodeName(file.absolutePath() + QStringLiteral("/.quillo-XXXXXX"));
     const int handle = ::mkostemp(name.data(), O_CLOEXEC);
     if (handle < 0) {

@@ -80,14 +80,6 @@ std::unique_ptr<TemporaryFile> TemporaryFile::Write(const QString& target, const
                                                     bool flush, QString& error)
 {
     const QFileInfo file(target);
-    if (file.isDir()) {
-        error = QStringLiteral("a folder of that name exists");
-        return nullptr;
-    }
-    if (file.exists() && !file.isWritable()) {
-        error = QStringLiteral("the file is read-only");
-        return nullptr;
-    }
     for (int attempt = 0; attempt < NameTries; ++attempt) {
         const QString path =
             file.absolutePath() +
