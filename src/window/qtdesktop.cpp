@@ -1,11 +1,13 @@
 #include "window/qtdesktop.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QUrl>
 
 void QtDesktop::Beep()
 {
@@ -14,8 +16,14 @@ void QtDesktop::Beep()
 
 bool QtDesktop::OpenUrl(const QString& address)
 {
+#ifdef Q_OS_WIN
+    // The shell's own handler of the address: a web page in the browser, the
+    // manual beside the program in the program for .htm files.
+    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+#else
     // An argument list, never a shell: the address cannot become a command.
     return QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+#endif
 }
 
 Desktop::PrintResult QtDesktop::Print(const QImage& image, double screenDotsPerInch)
