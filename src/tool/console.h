@@ -13,6 +13,10 @@
 // the system keeps them in UTF-16; as given on POSIX).
 std::vector<QByteArray> ProgramArguments(int argc, char* argv[]);
 
+// The toolkit platform the render tool draws on: one that needs no display
+// (offscreen on Linux; Windows' own, which is always there).
+QByteArray DrawingToolkitPlatform();
+
 // Readies the console for UTF-8 output (Windows' console has a code page of
 // its own); nothing to do elsewhere.
 void PrepareConsole();

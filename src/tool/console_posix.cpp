@@ -20,6 +20,11 @@ std::vector<QByteArray> ProgramArguments(int argc, char* argv[])
     return std::vector<QByteArray>(argv + std::min(argc, 1), argv + argc);
 }
 
+QByteArray DrawingToolkitPlatform()
+{
+    return "offscreen";
+}
+
 void PrepareConsole() {}
 
 bool IsTerminal(std::FILE* stream)

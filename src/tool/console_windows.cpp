@@ -40,6 +40,11 @@ std::vector<QByteArray> ProgramArguments(int, char*[])
     return arguments;
 }
 
+QByteArray DrawingToolkitPlatform()
+{
+    return "windows";
+}
+
 void PrepareConsole()
 {
     SetConsoleOutputCP(CP_UTF8);

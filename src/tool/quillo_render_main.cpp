@@ -92,9 +92,9 @@ int main(int argc, char* argv[])
         err << "quillo-render: " << error << "\n";
         return 1;
     }
-    // Renders offscreen by itself: no display, no window system. The toolkit
+    // Renders on a platform that needs no display (offscreen on Linux). The toolkit
     // sees none of the arguments.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", DrawingToolkitPlatform());
     toolkitHandler = qInstallMessageHandler(DropRuntimeFolderNotice);
     int toolkitArgc = 1;
     QGuiApplication app(toolkitArgc, argv);

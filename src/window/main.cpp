@@ -46,11 +46,14 @@ int main(int argc, char* argv[])
     PlatformCallerWindows callerWindows;
     Form1 form(dialogs, desktop, callerWindows, FolderPlaces::OfThisProcess(),
                CommandLineOf(QApplication::arguments()));
+    // Caught before the start-up runs, which may take a while for a large
+    // autosave: a request to end that comes meanwhile waits for the event
+    // loop, and then shuts down as any other does, with the hand-off.
+    ShutdownSignals shutdownSignals([&form] { form.CloseUnattended(); });
     form.Load();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
-    ShutdownSignals shutdownSignals([&form] { form.CloseUnattended(); });
     // The program lives exactly as long as its window: it ends when the
     // window has closed, whatever other window (a tooltip, say) still stands.
     QObject::connect(&form, &Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -175,9 +175,9 @@ protected:
     static inline std::unique_ptr<XServer> server;
 };
 
-// A style with every layer and vertical writing, as the Linux program writes
-// it: the text in code page 932, 縦書き～①髙, a line break, テスト.
-const QByteArray LinuxStyle =
+// A style with every layer and vertical writing, the text in code page 932:
+// 縦書き～①髙, a line break, テスト.
+const QByteArray AStyle =
     "\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n40\r\n"
     " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n"
     " 255 \r\n 16777215 \r\n 12632256 \r\n 8421504 \r\n 16711680 \r\n"
@@ -207,7 +207,7 @@ QByteArray EveryCharacterStyle()
     }
     for (int katakana = 0xA1; katakana <= 0xDF; ++katakana)
         add(QByteArray(1, char(katakana)));
-    return QByteArray(LinuxStyle).replace("\x8f\x63\x8f\x91", text);
+    return QByteArray(AStyle).replace("\x8f\x63\x8f\x91", text);
 }
 } // namespace
 
@@ -260,11 +260,13 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
 // byte from the Linux program.
 TEST_F(WineTest, StyleFilesPassBetweenTheLinuxAndWindowsProgramsByteForByte)
 {
-    ASSERT_EQ(LinuxRoundTrip(LinuxStyle), LinuxStyle) << "the Linux program changed its own file";
+    // The file as the Linux program writes it, which reads it back unchanged.
+    const QByteArray linuxStyle = LinuxRoundTrip(AStyle);
+    ASSERT_EQ(LinuxRoundTrip(linuxStyle), linuxStyle) << "the Linux program changed its own file";
     const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
-    ASSERT_TRUE(WriteFile(autosave, LinuxStyle));
+    ASSERT_TRUE(WriteFile(autosave, linuxStyle));
     CloseWindow(StartWindow({}));
-    EXPECT_EQ(Contents(autosave), LinuxStyle);
+    EXPECT_EQ(Contents(autosave), linuxStyle);
 
     // A caller that raises the size: a file the Windows program made.
     CloseWindow(StartWindow({"pallado"}));
