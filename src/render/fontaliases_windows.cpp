@@ -5,16 +5,17 @@
 #include "render/fontsetup.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 QStringList FamilyNamesOf(const QString& name)
 {
-    const QFontInfo resolved{QFont(name)};
-    if (!resolved.exactMatch())
+    // The toolkit knows the other name as an alias of the listed one.
+    if (!QFontDatabase::hasFamily(name))
         return {};
     QStringList names{name};
-    if (resolved.family() != name)
-        names << resolved.family();
+    if (const QString listed = QFontInfo(QFont(name)).family(); listed != name)
+        names << listed;
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -48,10 +49,17 @@ QFont FontRequest::ToQFont(const Resolution& resolution) const
     // hinting is what fontconfig gives an unscaled screen by default.
     font.setHintingPreference(QFont::PreferVerticalHinting);
     if (bold && !HasBoldFace(QFontInfo(font).family())) {
-        // The synthesised bold thickens each glyph by a 24th of the em without
-        // widening its advance; widen it, so that bold text measures wider and
-        // its glyphs do not run into one another.
-        font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() / 24.0);
+        // The synthesised bold thickens each glyph by a 24th of the em. It
+        // must widen the advance as much, or bold text would measure no wider
+        // and its glyphs would run into one another: FreeType (Linux) leaves
+        // the advance as it was, Windows' engine widens it by a pixel, and
+        // the spacing gives what the engine did not.
+        QFont regular(font);
+        regular.setBold(false);
+        const double widened = QFontMetricsF(font).horizontalAdvance(u'M') -
+                               QFontMetricsF(regular).horizontalAdvance(u'M');
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              std::max(0.0, font.pixelSize() / 24.0 - widened));
     }
     return font;
 }

@@ -155,6 +155,9 @@ protected:
         QProcess quillo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // A Japanese user's system on both sides: the font list names the
+        // families in Japanese on Linux as on Windows.
+        environment.insert("LC_ALL", "ja_JP.UTF-8");
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         environment.insert("XDG_DATA_HOME", dir.filePath("data"));
         environment.insert("QUILLO_ROOT_FOLDER", dir.path());
@@ -203,7 +206,7 @@ QByteArray EveryCharacterStyle()
             continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail)
             if (trail != 0x7F)
-                add(QByteArray{char(lead), char(trail)});
+                add(QByteArray(1, char(lead)) + char(trail));
     }
     for (int katakana = 0xA1; katakana <= 0xDF; ++katakana)
         add(QByteArray(1, char(katakana)));
@@ -211,36 +214,72 @@ QByteArray EveryCharacterStyle()
 }
 } // namespace
 
+namespace
+{
+// The smallest rectangle holding every pixel that is not the background's
+// colour (the top-left pixel's): where the picture has ink.
+QRect Ink(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+struct Drawing {
+    QStringList options;
+    int inkShift;     // how many pixels an edge of the ink may lie elsewhere
+    double tolerance; // the share of pixels that may differ
+};
+} // namespace
+
+// Windows' font engine draws thinner, lighter glyphs than FreeType, and it
+// thickens and slants the synthesised bold and italic faces and places the
+// underline its own way: the same text is laid out the same, at the same
+// size, but its pixels differ along the strokes. Measured: 3.4 % of the
+// pixels of plain text, 1.3 % of a vertical picture with every layer, 22.4 %
+// of synthesised bold italic with both lines (by more than a quarter of a
+// channel); the ink's edges within a pixel, the underline's 4 pixels higher.
+// Tested at about half as much again.
 TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
 {
-    const std::vector<QStringList> styles{
-        {"--text", "縦書き、テスト。ABC", "--font", "IPAGothic", "--size", "48"},
-        {"--text", "縦書き、テスト。ABC\nー１２", "--font", "IPAGothic", "--size", "48",
-         "--vertical", "--shadow", "--outline", "--frame"},
-        {"--text", "太字 Italic", "--font", "IPAMincho", "--size", "36", "--bold", "--italic",
-         "--underline", "--strikeout"},
+    const std::vector<Drawing> drawings{
+        {{"--text", "縦書き、テスト。ABC", "--font", "IPAGothic", "--size", "48"}, 2, 0.05},
+        {{"--text", "縦書き、テスト。ABC\nー１２", "--font", "IPAGothic", "--size", "48",
+          "--vertical", "--shadow", "--outline", "--frame"},
+         2,
+         0.02},
+        {{"--text", "太字 Italic", "--font", "IPAMincho", "--size", "36", "--bold", "--italic",
+          "--underline", "--strikeout"},
+         6,
+         0.33},
     };
-    for (std::size_t i = 0; i < styles.size(); ++i) {
-        SCOPED_TRACE(styles[i].join(' ').toStdString());
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        const QStringList& options = drawings[i].options;
+        SCOPED_TRACE(options.join(' ').toStdString());
         const QString windowsOut = DriveC() + QStringLiteral("/out%1.png").arg(i);
-        ASSERT_EQ(Run(Wine, QStringList{"C:\\quillo\\quillo-render.exe"} + styles[i] +
+        ASSERT_EQ(Run(Wine, QStringList{"C:\\quillo\\quillo-render.exe"} + options +
                                 QStringList{"-o", QStringLiteral("C:\\out%1.png").arg(i)}),
                   0);
         const QString linuxOut = folder->filePath(QStringLiteral("linux%1.png").arg(i));
         QProcess linux;
-        linux.start(QStringLiteral(QUILLO_RENDER_PATH), styles[i] + QStringList{"-o", linuxOut});
+        linux.start(QStringLiteral(QUILLO_RENDER_PATH), options + QStringList{"-o", linuxOut});
         ASSERT_TRUE(linux.waitForFinished(30000));
         ASSERT_EQ(linux.exitCode(), 0);
         const QImage windows = QImage(windowsOut).convertToFormat(QImage::Format_RGB32);
         const QImage linuxImage = QImage(linuxOut).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(windows.isNull());
-        // The same layout: the same size to the pixel.
-        EXPECT_EQ(windows.size(), linuxImage.size());
-        if (windows.size() != linuxImage.size())
-            continue;
-        // Windows' font engine draws thinner, lighter glyphs than FreeType:
-        // the pixels differ along the strokes, by a share measured at about
-        // a tenth and tested at a fifth.
+        // The same layout: the same size, the ink in the same place.
+        ASSERT_EQ(windows.size(), linuxImage.size());
+        const QRect windowsInk = Ink(windows), linuxInk = Ink(linuxImage);
+        for (const auto& [a, b] : {std::pair{windowsInk.left(), linuxInk.left()},
+                                   std::pair{windowsInk.top(), linuxInk.top()},
+                                   std::pair{windowsInk.right(), linuxInk.right()},
+                                   std::pair{windowsInk.bottom(), linuxInk.bottom()}})
+            EXPECT_LE(std::abs(a - b), drawings[i].inkShift);
         int differing = 0;
         for (int y = 0; y < windows.height(); ++y)
             for (int x = 0; x < windows.width(); ++x) {
@@ -250,8 +289,8 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
                              std::abs(qBlue(a) - qBlue(b)) > 64;
             }
         const double share = differing / double(windows.width() * windows.height());
-        std::printf("%s: %.4f of the pixels differ\n", qPrintable(styles[i].join(' ')), share);
-        EXPECT_LT(share, 0.20);
+        std::printf("%s: %.4f of the pixels differ\n", qPrintable(options.join(' ')), share);
+        EXPECT_LT(share, drawings[i].tolerance);
     }
 }
 
@@ -302,6 +341,7 @@ TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
 {
     const QString record = DriveC() + "/record.txt";
     QFile::remove(record);
+    ASSERT_TRUE(WriteFile(RoamingFolder() + "/quillo/quillo.ini", AStyle));
     QProcess* receiver = StartWindowsProgram(QStringLiteral("C:\\receiver.exe"),
                                              {OrvaneTitle, QStringLiteral("C:\\record.txt")});
     ASSERT_TRUE(receiver->waitForReadyRead(30000));
