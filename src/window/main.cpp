@@ -57,6 +57,9 @@ int main(int argc, char* argv[])
     // The program lives exactly as long as its window: it ends when the
     // window has closed, whatever other window (a tooltip, say) still stands.
     QObject::connect(&form, &Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.close(); });
+    // The end of the user's session (Windows has no SIGTERM): as a signal,
+    // nothing waits for an answer at a log-out.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form] { form.CloseUnattended(); });
     return app.exec();
 }
