@@ -8,7 +8,8 @@
 # libjpeg-turbo are built once from Debian's own source packages into
 # $XDG_CACHE_HOME/quillo/mingw-KEY, KEY made from their versions, the
 # compiler's version and this script, and reused while it stands (about 17
-# minutes on two cores the first time). Installs what it needs (root or sudo).
+# minutes on two cores the first time). Installs the Debian packages it needs
+# (root or sudo); the source packages come through a private apt list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -22,24 +23,17 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# The source packages come through a deb-src entry for Debian's archive.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    "${as_root[@]}" tee /etc/apt/sources.list.d/quillo-debian-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    refresh=1
-fi
-if ((${#missing[@]})) || [ -n "${refresh:-}" ]; then
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-fi
 if ((${#missing[@]})); then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Debian's source packages come through a private apt configuration of our
+# own, whose deb-src entries are the machine's own deb entries (the same
+# addresses, suites, components and keys: a mirror or a snapshot stays one):
+# nothing is added to the machine's sources, and no root is needed.
+source scripts/private-apt-sources.sh
 
 source scripts/windows-dependencies.sh
 

@@ -7,9 +7,34 @@
 triplet=x86_64-w64-mingw32
 toolchain=$source/cmake/mingw-w64-x86_64.cmake
 sources=(qt6-base harfbuzz icu libpng1.6 libjpeg-turbo)
-versions=$(for p in "${sources[@]}"; do
-    apt-cache showsrc "$p" | awk -v p="$p" '/^Version:/ { print p, $2; exit }'
-done)
+# The newest version of a source package whose files the machine's mirror
+# serves: a mirror may carry a suite's index (the security suite's, say)
+# without its source files. Prints "PACKAGE VERSION".
+served_version() {
+    local package=$1 versions newest version dsc probe
+    probe=$(mktemp -d)
+    versions=$(apt-cache showsrc "$package" |
+        awk -v p="$package" '/^Package:/ { here = $2 == p } here && /^Version:/ { print $2 }' | sort -u)
+    while [ -n "$versions" ]; do
+        newest=
+        for version in $versions; do
+            if [ -z "$newest" ] || dpkg --compare-versions "$version" gt "$newest"; then
+                newest=$version
+            fi
+        done
+        dsc=$(apt-get source --print-uris -qq "$package=$newest" | awk -F"'" '/\.dsc'"'"'/ { print $2 }')
+        if [ -n "$dsc" ] && /usr/lib/apt/apt-helper download-file "$dsc" "$probe/dsc" >/dev/null 2>&1; then
+            rm -rf "$probe"
+            echo "$package $newest"
+            return
+        fi
+        versions=$(printf '%s\n' $versions | grep -vxF "$newest" || true)
+    done
+    rm -rf "$probe"
+    echo "build-windows: no source of $package is served here" >&2
+    return 1
+}
+versions=$(for p in "${sources[@]}"; do served_version "$p"; done)
 key=$({
     echo "$versions"
     $triplet-g++-posix --version | head -n 1
@@ -49,7 +74,7 @@ build_dependencies() {
     local work=$cache/work
     rm -rf "$cache"
     mkdir -p "$work" "$prefix"
-    (cd "$work" && quietly apt-get source -qq "${sources[@]}")
+    (cd "$work" && quietly apt-get source -qq $(echo "$versions" | tr ' ' '='))
 
     log "libpng"
     quietly cross_cmake "$work"/libpng1.6-*/ "$work/build-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
