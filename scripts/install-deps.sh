@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config dpkg-dev
     qt6-base-dev libxcb1-dev libharfbuzz-dev libicu-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-    libfontconfig-dev libjpeg62-turbo-dev libpng-dev xdg-utils
+    libfontconfig-dev libjpeg62-turbo-dev libpng-dev libacl1-dev libattr1-dev xdg-utils
     qt6-translations-l10n qt6-wayland
 )
 if [ "${1:-}" = --tests ]; then

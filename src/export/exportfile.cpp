@@ -48,12 +48,14 @@ std::optional<QByteArray> ExportFileBytes(const QImage& picture, int type)
     }
 }
 
-int WriteExportFile(const QImage& picture, const QString& path, int type)
+QString WriteExportFile(const QImage& picture, const QString& path, int type)
 {
     if (!ExtensionOf(type))
-        return 0;
+        return {};
     const std::optional<QByteArray> bytes = ExportFileBytes(picture, type);
-    return bytes && WriteFileAtomically(path, *bytes).isEmpty() ? 0 : 1;
+    if (!bytes)
+        return QStringLiteral("the picture could not be encoded");
+    return WriteFileAtomically(path, *bytes);
 }
 
 QString ExportFailureTitle(int type)

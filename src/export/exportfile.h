@@ -19,9 +19,9 @@ inline const QString ExportFilter =
 // other type leaves the path as it is.
 QString WithTypeExtension(const QString& path, int type);
 
-// Writes the whole picture as the type asks. Status as the imaging library
-// gives it: 0 or below is success, above 0 a failure.
-int WriteExportFile(const QImage& picture, const QString& path, int type);
+// Writes the whole picture as the type asks (nothing for an unknown type):
+// an empty string, or what went wrong (the system's reason).
+QString WriteExportFile(const QImage& picture, const QString& path, int type);
 // The bytes of the file that type writes, or nothing for an unknown type or a
 // picture that cannot be encoded.
 std::optional<QByteArray> ExportFileBytes(const QImage& picture, int type);

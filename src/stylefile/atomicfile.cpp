@@ -1,95 +1,72 @@
 #include "stylefile/atomicfile.h"
 
-#include "stylefile/temporaryfile.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-namespace
-{
-// As the system follows links before it gives up on a loop.
-constexpr int MaxLinkHops = 40;
-
-// The temporary file beside the target, written; nothing, with the reason in
-// error, when the target is a folder or a read-only file, or the temporary
-// file could not be made.
-std::unique_ptr<TemporaryFile> WriteBeside(const QString& target, const QByteArray& bytes,
-                                           bool flush, QString& error)
-{
-    const QFileInfo file(target);
-    if (file.isDir()) {
-        error = QStringLiteral("a folder of that name exists");
-        return nullptr;
-    }
-    if (file.exists() && !file.isWritable()) {
-        error = QStringLiteral("the file is read-only");
-        return nullptr;
-    }
-    return TemporaryFile::Write(target, bytes, flush, error);
-}
-} // namespace
-
-QString NotFlushedText()
-{
-    return QStringLiteral("the data could not be flushed to the disk");
-}
-
-QString WriteTarget(const QString& path)
-{
-    QString target = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < MaxLinkHops && QFileInfo(target).isSymbolicLink(); ++hop)
-        target = QFileInfo(target).symLinkTarget();
-    return QDir::cleanPath(target);
-}
+#include <QSet>
 
 QString WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QString target = WriteTarget(path);
-    if (FolderRefusesNewFiles(target))
-        return WriteInPlace(target, bytes);
     QString error;
-    const std::unique_ptr<TemporaryFile> temporary =
-        WriteBeside(target, bytes, /*flush=*/true, error);
-    return temporary ? temporary->GiveName(target) : error;
+    const std::unique_ptr<PendingFile> file =
+        PendingFile::Write(path, bytes, PendingFile::Flush::Now, error);
+    if (!file)
+        return error;
+    if (error = file->GiveName(); !error.isEmpty())
+        return error;
+    return file->FlushFolder();
 }
 
 AtomicFileGroup::AtomicFileGroup() = default;
 AtomicFileGroup::~AtomicFileGroup() = default;
 
-QString AtomicFileGroup::Add(const QString& path, const QByteArray& bytes)
+AtomicFileGroup::Outcome AtomicFileGroup::Add(const QString& path, const QByteArray& bytes,
+                                              int number)
 {
-    const QString target = WriteTarget(path);
-    if (FolderRefusesNewFiles(target)) {
-        const QString error = WriteInPlace(target, bytes);
-        if (error.isEmpty())
-            pending_.push_back({path, target, nullptr});
-        return error;
-    }
+    // A file an earlier commit named, under another name of it.
     QString error;
-    std::unique_ptr<TemporaryFile> temporary = WriteBeside(target, bytes, /*flush=*/false, error);
-    if (temporary)
-        pending_.push_back({path, target, std::move(temporary)});
-    return error;
+    if (const std::optional<FileKey> target = PendingFile::TargetOf(path, error)) {
+        if (const auto earlier = written_.constFind(*target); earlier != written_.cend())
+            return {{}, earlier.value()};
+    }
+    std::unique_ptr<PendingFile> file =
+        PendingFile::Write(path, bytes, PendingFile::Flush::Begin, error);
+    if (!file)
+        return {error, 0};
+    pending_.push_back({number, std::move(file)});
+    return {};
 }
 
 std::vector<AtomicFileGroup::Named> AtomicFileGroup::Commit()
 {
-    std::vector<TemporaryFile*> waiting;
-    for (const Pending& file : pending_)
-        if (file.temporary)
-            waiting.push_back(file.temporary.get());
-    const std::vector<bool> flushed = TemporaryFile::FlushTogether(waiting);
     std::vector<Named> named;
     named.reserve(pending_.size());
-    std::size_t next = 0;
-    for (Pending& file : pending_) {
-        if (!file.temporary) {
-            named.push_back({file.path, {}}); // written in place, and flushed then
+    // Every file is on the disk before any takes its name.
+    for (Pending& file : pending_)
+        named.push_back({file.number, {file.file->FinishFlush(), 0}});
+    QHash<FileKey, PendingFile*> folders; // each folder a name was given in, once
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Outcome& outcome = named[i].outcome;
+        PendingFile& file = *pending_[i].file;
+        if (outcome.Failed())
+            continue;
+        // On a file system whose names ignore case, "A.PNG" names the file
+        // that "a.png" was given a moment ago.
+        if (const std::optional<FileKey> under = file.UnderTheName();
+            under && *under != file.Written() && written_.contains(*under)) {
+            outcome.sameAs = written_.value(*under);
             continue;
         }
-        named.push_back({file.path, flushed[next++] ? file.temporary->GiveName(file.target)
-                                                    : NotFlushedText()});
+        outcome.error = file.GiveName();
+        if (outcome.Failed())
+            continue;
+        written_.insert(file.Written(), pending_[i].number);
+        folders.insert(file.Folder(), &file);
     }
+    QSet<FileKey> unflushed;
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)
+        if (!folder.value()->FlushFolder().isEmpty())
+            unflushed.insert(folder.key());
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        if (!named[i].outcome.Failed() && unflushed.contains(pending_[i].file->Folder()))
+            named[i].outcome.error = NotFlushedText();
     pending_.clear();
     return named;
 }

@@ -17,6 +17,12 @@ std::vector<QByteArray> ProgramArguments(int argc, char* argv[]);
 // (offscreen on Linux; Windows' own, which is always there).
 QByteArray DrawingToolkitPlatform();
 
+// From here on, a signal that ends the run (INT, TERM, HUP; Ctrl+C on
+// Windows) first removes the temporary files of writes not yet named, then
+// ends it as the signal would; a write to a closed pipe is a write error to
+// report, not an end. Called before any other thread starts.
+void HandleEndingSignals();
+
 // Readies the console for UTF-8 output (Windows' console has a code page of
 // its own); nothing to do elsewhere.
 void PrepareConsole();
@@ -38,9 +44,6 @@ struct FileIdentity {
     quint64 file = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
-
-// The identity of the ordinary file a path names, following links.
-std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // The identity of an open file, when it is an ordinary file.
 std::optional<FileIdentity> IdentityOfOpenFile(int descriptor);

@@ -1,8 +1,12 @@
 #include "tool/console.h"
 
-#include <QFile>
+#include "stylefile/pendingfile.h"
+
+#include <csignal>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -27,6 +31,27 @@ QByteArray DrawingToolkitPlatform()
 
 void PrepareConsole() {}
 
+void HandleEndingSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    // Blocked here, and so in every thread started after, the signals come
+    // to one thread that waits for them, where removing files is safe.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::thread([ending] {
+        int signal = 0;
+        if (sigwait(&ending, &signal) != 0)
+            return;
+        RemovePendingTemporaries();
+        std::signal(signal, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+        std::raise(signal);
+    }).detach();
+}
+
 bool IsTerminal(std::FILE* stream)
 {
     return ::isatty(::fileno(stream)) == 1;
@@ -44,14 +69,6 @@ int TerminalColumns(std::FILE* stream)
     if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
         return 80;
     return size.ws_col;
-}
-
-std::optional<FileIdentity> IdentityOf(const QString& path)
-{
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return IdentityOfStatus(status);
 }
 
 std::optional<FileIdentity> IdentityOfOpenFile(int descriptor)

@@ -1,5 +1,7 @@
 #include "tool/console.h"
 
+#include "stylefile/pendingfile.h"
+
 #include <QDir>
 #include <io.h>
 
@@ -26,6 +28,18 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle)
                         (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 } // namespace
+
+void HandleEndingSignals()
+{
+    // The handler runs on a thread of its own; returning FALSE lets the
+    // system's handler end the process as Ctrl+C ends it.
+    SetConsoleCtrlHandler(
+        [](DWORD) -> BOOL {
+            RemovePendingTemporaries();
+            return FALSE;
+        },
+        TRUE);
+}
 
 std::vector<QByteArray> ProgramArguments(int, char*[])
 {
@@ -71,18 +85,6 @@ int TerminalColumns(std::FILE* stream)
     if (!GetConsoleScreenBufferInfo(ConsoleOf(stream), &information))
         return 80;
     return information.srWindow.Right - information.srWindow.Left + 1;
-}
-
-std::optional<FileIdentity> IdentityOf(const QString& path)
-{
-    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    const std::optional<FileIdentity> identity = IdentityOfHandle(file);
-    CloseHandle(file);
-    return identity;
 }
 
 std::optional<FileIdentity> IdentityOfOpenFile(int descriptor)

@@ -56,6 +56,7 @@ void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
 int main(int argc, char* argv[])
 {
     PrepareConsole();
+    HandleEndingSignals();
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly);
     QTextStream out(&standardOutput);

@@ -15,6 +15,11 @@ constexpr qint64 MaxBatchFileBytes = 256 * 1024 * 1024;
 // and a stop loses at most a group's worth of work.
 constexpr qsizetype FilesAFlush = 64;
 
+QString SameFileText(const QString& output, int line)
+{
+    return QStringLiteral("\"%1\" is the file of line %2 already").arg(ShownName(output)).arg(line);
+}
+
 QString Unescaped(const QString& text)
 {
     QString plain;
@@ -67,21 +72,24 @@ std::vector<BatchItem> ParseBatch(const QByteArray& bytes, bool transparent)
 
 void RefuseConflicts(std::vector<BatchItem>& items, const std::optional<FileIdentity>& list)
 {
-    QHash<QString, int> firstLineOf; // each file written, by the line that writes it
+    QHash<FileKey, int> firstLineOf; // each file written, by the line that writes it
     for (BatchItem& item : items) {
         if (!item.problem.isEmpty())
             continue;
-        const QString target = WriteTarget(item.output);
-        if (list && IdentityOf(target) == list) {
-            item.problem = QStringLiteral("\"%1\" is the list itself").arg(item.output);
+        // A name that cannot be written is named when its line is written.
+        QString unwritable;
+        const std::optional<FileKey> target = PendingFile::TargetOf(item.output, unwritable);
+        if (!target)
+            continue;
+        if (list && target->name.isEmpty() && target->volume == list->volume &&
+            target->file == list->file) {
+            item.problem = QStringLiteral("\"%1\" is the list itself").arg(ShownName(item.output));
             continue;
         }
-        if (const auto first = firstLineOf.constFind(target); first != firstLineOf.cend())
-            item.problem = QStringLiteral("\"%1\" is the file of line %2 already")
-                               .arg(item.output)
-                               .arg(first.value());
+        if (const auto first = firstLineOf.constFind(*target); first != firstLineOf.cend())
+            item.problem = SameFileText(item.output, first.value());
         else
-            firstLineOf.insert(target, item.lineNumber);
+            firstLineOf.insert(*target, item.lineNumber);
     }
 }
 
@@ -105,18 +113,23 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
     // The images go to the disk a group at a time, each named only once the
     // group is there, and reported then.
     AtomicFileGroup group;
-    std::vector<std::pair<const BatchItem*, QString>> reports;
+    std::vector<std::pair<const BatchItem*, QString>> reports; // each added file's
     qsizetype done = 0;
+    const auto failed = [&](const BatchItem& item, const AtomicFileGroup::Outcome& outcome) {
+        if (outcome.sameAs != 0)
+            fail(item.lineNumber, SameFileText(item.output, outcome.sameAs));
+        else if (!outcome.error.isEmpty())
+            fail(item.lineNumber, CannotWriteText(item.output, outcome.error));
+        return outcome.Failed();
+    };
     const auto commit = [&] {
         const std::vector<AtomicFileGroup::Named> named = group.Commit();
         if (!named.empty())
             progress.MakeRoomForListing();
         for (std::size_t i = 0; i < named.size(); ++i) {
             const auto& [item, report] = reports[i];
-            if (named[i].error.isEmpty())
-                out << item->output << '\t' << report << '\n';
-            else
-                fail(item->lineNumber, CannotWriteText(item->output, named[i].error));
+            if (!failed(*item, named[i].outcome))
+                out << ShownName(item->output) << '\t' << report << '\n';
         }
         out.flush();
         reports.clear();
@@ -129,14 +142,10 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
             style.Text = item.text;
             file = RenderFile(renderer, style, item.exportType, error);
         }
-        if (file) {
-            if (const QString problem = group.Add(item.output, file->bytes); !problem.isEmpty())
-                error = CannotWriteText(item.output, problem);
-        }
-        if (error.isEmpty())
-            reports.emplace_back(&item, file->report);
-        else
+        if (!error.isEmpty())
             fail(item.lineNumber, error);
+        else if (!failed(item, group.Add(item.output, file->bytes, item.lineNumber)))
+            reports.emplace_back(&item, file->report);
         ++done;
         if (group.Size() >= FilesAFlush)
             commit();

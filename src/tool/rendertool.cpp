@@ -31,9 +31,25 @@ std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextSt
                                                .arg(renderer.StatusText())};
 }
 
+QString ShownName(const QString& path)
+{
+    QString shown;
+    shown.reserve(path.size());
+    for (const QChar c : path) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(code, 2, 16, QChar(u'0'));
+        else if (code >= 0x80 && code < 0xA0)
+            shown += QStringLiteral("\\u%1").arg(code, 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString CannotWriteText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("cannot write \"%1\": %2").arg(path, reason);
+    return QStringLiteral("cannot write \"%1\": %2").arg(ShownName(path), reason);
 }
 
 int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,

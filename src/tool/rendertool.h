@@ -20,6 +20,11 @@ TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
                                        int type, QString& error);
 
+// A file's name as it is shown on a terminal: its control characters
+// escaped (\x1b, \u009b), so that a name from a list cannot move the cursor,
+// recolour the terminal or hide itself.
+QString ShownName(const QString& path);
+
 // The message of a file that could not be written.
 QString CannotWriteText(const QString& path, const QString& reason);
 

@@ -83,7 +83,7 @@ void Form1::Load()
     SelectSizeEntry(23);
     LabelVVer[0]->setText(VersionBanner());
     MoveFilePanel();
-    ReadStyleFile(UserFolder + QStringLiteral("/quillo.ini"));
+    ReadAutosaveFile();
     ApplyCallerMode();
 }
 

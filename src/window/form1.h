@@ -163,6 +163,8 @@ private:
     void MoveFilePanel();
     StyleFileFields StyleFields() const;
     void WriteAutosaveFile();
+    // The autosave, and the whole text kept beside it when it still belongs.
+    void ReadAutosaveFile();
     void ConnectFilePanel();
     void FileAlb_Click();
     // The name box follows a pick by key; the focus stays in the list.

@@ -24,10 +24,12 @@ void Form1::ExportImage()
     const QImage picture = choice->typeIndex == ExportTransparentPng
                                ? renderer_.TransparentPicture()
                                : renderer_.Picture1.Image();
-    const int status = WriteExportFile(picture, path, choice->typeIndex);
+    const QString problem = WriteExportFile(picture, path, choice->typeIndex);
     QGuiApplication::restoreOverrideCursor();
-    // Every type reports a failure, the bitmap too: a file that was not
-    // written must not pass for saved.
-    if (status > 0)
-        dialogs_.ShowFailure(this, ExportFailureText, ExportFailureTitle(choice->typeIndex));
+    // Every type reports a failure, the bitmap too, with the file and the
+    // system's reason: a file that was not written must not pass for saved.
+    if (!problem.isEmpty())
+        dialogs_.ShowFailure(this,
+                             QStringLiteral("%1\n%2\n(%3)").arg(ExportFailureText, path, problem),
+                             ExportFailureTitle(choice->typeIndex));
 }

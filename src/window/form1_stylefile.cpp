@@ -3,6 +3,7 @@
 
 #include "stylefile/atomicfile.h"
 #include "stylefile/fontchoice.h"
+#include "stylefile/wholetext.h"
 #include "window/dialogs.h"
 
 #include <QComboBox>
@@ -98,7 +99,16 @@ QString Form1::WriteStyleFile(const QString& path, bool* lossy) const
 void Form1::WriteAutosaveFile()
 {
     const QString path = UserFolder + QStringLiteral("/quillo.ini");
-    const QString problem = WriteStyleFile(path);
+    const QString wholeTextPath = UserFolder + u'/' + WholeTextFileName;
+    const StyleFileFields fields = StyleFields();
+    bool lossy = false;
+    const QByteArray autosave = SerializeStyleFile(fields, &lossy);
+    QString problem = WriteFileAtomically(path, autosave);
+    // The whole text, only when the autosave could not hold it.
+    if (problem.isEmpty() && lossy)
+        problem = WriteFileAtomically(wholeTextPath, WholeTextFile(autosave, fields.text));
+    else if (problem.isEmpty())
+        QFile::remove(wholeTextPath);
     if (problem.isEmpty())
         return;
     std::fprintf(stderr, "quillo: cannot write the autosave file %s: %s\n", qPrintable(path),
@@ -108,4 +118,17 @@ void Form1::WriteAutosaveFile()
     dialogs_.ShowFailure(
         this, QStringLiteral("現在の設定を保存できませんでした。\n%1\n(%2)").arg(path, problem),
         QStringLiteral("終了"));
+}
+
+void Form1::ReadAutosaveFile()
+{
+    const QString path = UserFolder + QStringLiteral("/quillo.ini");
+    ReadStyleFile(path);
+    QFile autosave(path);
+    QFile wholeText(UserFolder + u'/' + WholeTextFileName);
+    if (!wholeText.open(QIODevice::ReadOnly) || !autosave.open(QIODevice::ReadOnly))
+        return;
+    if (const std::optional<QString> text =
+            WholeTextFor(autosave.read(MaxStyleFileBytes), wholeText.read(MaxStyleFileBytes)))
+        SetText(*text);
 }

@@ -75,9 +75,9 @@ TEST(ExportWriters, ATransparentPngKeepsEveryPixelsAlphaAndColour)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("clear.png"));
-    ASSERT_LE(WriteExportFile(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path,
+    ASSERT_EQ(WriteExportFile(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path,
                               ExportTransparentPng),
-              0);
+              "");
     QImageReader reader(path);
     const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(decoded.size(), picture.size());
@@ -91,7 +91,7 @@ TEST(ExportWriters, BmpAndPngDecodeToTheExactPixels)
     const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
     for (int type : {ExportBmp, ExportPng}) {
         const QString path = dir.filePath(QStringLiteral("out") + QString::number(type));
-        ASSERT_LE(WriteExportFile(picture, path, type), 0);
+        ASSERT_EQ(WriteExportFile(picture, path, type), "");
         const QImage decoded = Decoded(path);
         ASSERT_EQ(decoded.size(), picture.size()) << type;
         EXPECT_EQ(decoded, expected) << type;
@@ -108,7 +108,7 @@ TEST(ExportWriters, JpegAtQuality100IsCloseAndKeepsFullColourResolution)
     QTemporaryDir dir;
     const QImage picture = Fixture();
     const QString path = dir.filePath(QStringLiteral("out.jpg"));
-    ASSERT_LE(WriteExportFile(picture, path, ExportJpeg), 0);
+    ASSERT_EQ(WriteExportFile(picture, path, ExportJpeg), "");
     const QImage decoded = Decoded(path);
     ASSERT_EQ(decoded.size(), picture.size());
     // Subsampled colour would smear the one-pixel colour columns far more.
@@ -126,8 +126,8 @@ TEST(ExportWriters, AFailureIsAPositiveStatusAndLeavesNoFile)
     const QByteArray inDir = QFile::encodeName(dir.filePath(QStringLiteral("too-large.png")));
     EXPECT_GT(DCSavetoPNG(picture, picture.width() + 1, picture.height(), inDir.constData(), 0), 0);
     EXPECT_GT(DCSavetoPNG(picture, 10, 10, nullptr, 0), 0);
-    EXPECT_GT(WriteExportFile(picture, dir.filePath(QStringLiteral("no/such/out.bmp")), ExportBmp),
-              0);
+    EXPECT_EQ(WriteExportFile(picture, dir.filePath(QStringLiteral("no/such/out.bmp")), ExportBmp),
+              "No such file or directory");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

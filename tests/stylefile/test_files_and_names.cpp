@@ -63,24 +63,30 @@ TEST(AtomicFileGroup, NoNameShowsBeforeTheGroupIsCommittedAndFailuresAreEachThei
     QDir(dir.path()).mkdir("folder");
     {
         AtomicFileGroup group;
-        EXPECT_EQ(group.Add(dir.filePath("a"), "first"), "");
-        EXPECT_NE(group.Add(dir.filePath("folder"), "x"), "");
-        EXPECT_EQ(group.Add(dir.filePath("b"), "second"), "");
+        EXPECT_FALSE(group.Add(dir.filePath("a"), "first", 1).Failed());
+        EXPECT_EQ(group.Add(dir.filePath("folder"), "x", 2).error, "Is a directory");
+        EXPECT_FALSE(group.Add(dir.filePath("b"), "second", 3).Failed());
         EXPECT_EQ(group.Size(), 2);
         EXPECT_FALSE(QFile::exists(dir.filePath("a")));
         EXPECT_EQ(Contents(dir.filePath("b")), "old");
         const std::vector<AtomicFileGroup::Named> named = group.Commit();
         ASSERT_EQ(named.size(), 2u);
-        EXPECT_EQ(named[0].path, dir.filePath("a"));
-        EXPECT_EQ(named[0].error, "");
-        EXPECT_EQ(named[1].error, "");
+        EXPECT_EQ(named[0].number, 1);
+        EXPECT_FALSE(named[0].outcome.Failed());
+        EXPECT_EQ(named[1].number, 3);
+        EXPECT_FALSE(named[1].outcome.Failed());
         EXPECT_EQ(group.Size(), 0);
         EXPECT_EQ(Contents(dir.filePath("a")), "first");
         EXPECT_EQ(Contents(dir.filePath("b")), "second");
+        // A later file that names one the group wrote, by another name, is refused.
+        ASSERT_TRUE(QFile::link("a", dir.filePath("to-a")));
+        EXPECT_EQ(group.Add(dir.filePath("to-a"), "again", 4).sameAs, 1);
+        EXPECT_EQ(Contents(dir.filePath("a")), "first");
         // A group never committed leaves nothing behind.
-        EXPECT_EQ(group.Add(dir.filePath("c"), "never"), "");
+        EXPECT_FALSE(group.Add(dir.filePath("c"), "never", 5).Failed());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a", "b"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a", "b", "to-a"}));
 }
 
 struct NameCase {

@@ -115,7 +115,12 @@ TEST_F(Form1Test, ExportToAFullDiskSaysSoAndLeavesNoPartialFile)
             Dialogs::SaveChoice{temporary.dir.filePath("disk/card"), type});
         form.ExportImage();
     }
-    EXPECT_EQ(dialogs.failures.size(), 3);
+    ASSERT_EQ(dialogs.failures.size(), 3);
+    // The file and the system's reason, under the failure's own words.
+    EXPECT_EQ(dialogs.failures[0],
+              QStringLiteral("bmp保存: 正しく保存できていない可能性があります\n%1\n(No space left "
+                             "on device)")
+                  .arg(temporary.dir.filePath("disk/card.bmp")));
     EXPECT_EQ(QDir(temporary.dir.filePath("disk")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"filler"});
 }
