@@ -20,16 +20,23 @@ AtomicFileGroup::~AtomicFileGroup() = default;
 AtomicFileGroup::Outcome AtomicFileGroup::Add(const QString& path, const QByteArray& bytes,
                                               int number)
 {
-    // A file an earlier commit named, under another name of it.
+    // A file the group wrote or will write, under another name of it.
+    const auto earlier = [this](const FileKey& target) {
+        const auto claimed = claimed_.constFind(target);
+        return claimed != claimed_.cend() ? claimed.value() : 0;
+    };
     QString error;
-    if (const std::optional<FileKey> target = PendingFile::TargetOf(path, error)) {
-        if (const auto earlier = written_.constFind(*target); earlier != written_.cend())
-            return {{}, earlier.value()};
-    }
+    if (const std::optional<FileKey> target = PendingFile::TargetOf(path, error);
+        target && earlier(*target) != 0)
+        return {{}, earlier(*target)};
     std::unique_ptr<PendingFile> file =
         PendingFile::Write(path, bytes, PendingFile::Flush::Begin, error);
     if (!file)
         return {error, 0};
+    // The write knows better where names compare without case.
+    if (const int same = earlier(file->Target()); same != 0)
+        return {{}, same};
+    claimed_.insert(file->Target(), number);
     pending_.push_back({number, std::move(file)});
     return {};
 }
@@ -49,15 +56,16 @@ std::vector<AtomicFileGroup::Named> AtomicFileGroup::Commit()
             continue;
         // On a file system whose names ignore case, "A.PNG" names the file
         // that "a.png" was given a moment ago.
-        if (const std::optional<FileKey> under = file.UnderTheName();
-            under && *under != file.Written() && written_.contains(*under)) {
-            outcome.sameAs = written_.value(*under);
-            continue;
+        if (const std::optional<FileKey> under = file.UnderTheName(); under) {
+            if (const int same = claimed_.value(*under); same != 0 && same != named[i].number) {
+                outcome.sameAs = same;
+                continue;
+            }
         }
         outcome.error = file.GiveName();
         if (outcome.Failed())
             continue;
-        written_.insert(file.Written(), pending_[i].number);
+        claimed_.insert(file.Written(), pending_[i].number);
         folders.insert(file.Folder(), &file);
     }
     QSet<FileKey> unflushed;

@@ -60,5 +60,7 @@ private:
         std::unique_ptr<PendingFile> file;
     };
     std::vector<Pending> pending_;
-    QHash<FileKey, int> written_; // each file named so far, by its number
+    // Each file the group writes, by its number: by what it replaces or
+    // creates, and once named by the file that holds it.
+    QHash<FileKey, int> claimed_;
 };

@@ -33,7 +33,8 @@ public:
         Begin, // started on its way to the disk: FinishFlush waits for it
     };
     // What writing the path would replace or create, or nothing with the
-    // system's reason in error.
+    // system's reason in error. Where the folder compares names without case
+    // (which only a write can tell), Target() knows better.
     static std::optional<FileKey> TargetOf(const QString& path, QString& error);
 
     // The written file, or nothing with the system's reason in error. An
@@ -46,7 +47,8 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // What the write replaces, or the name it creates.
+    // What the write replaces, or the name it creates; in a folder that
+    // compares names without case, the folder and the name case-folded.
     const FileKey& Target() const;
     // The folder that holds the target.
     const FileKey& Folder() const;

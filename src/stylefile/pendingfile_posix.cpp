@@ -245,8 +245,9 @@ Registry& Temporaries()
 // the umask and the folder's default access control list to the mode.
 Descriptor CreateTemporary(int folder, mode_t mode, QByteArray& name)
 {
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Small letters only, so that the name in capitals tells whether the
+    // folder compares names without case.
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < NameTries; ++attempt) {
         name = QByteArrayLiteral(".quillo-");
         for (int i = 0; i < 6; ++i)
@@ -257,6 +258,16 @@ Descriptor CreateTemporary(int folder, mode_t mode, QByteArray& name)
             return file;
     }
     return {};
+}
+
+// Whether the folder compares names without case (exFAT, FAT, a case-folding
+// ext4 folder): the temporary file answers to its name in capitals. The
+// file system's own file numbers cannot tell (FUSE numbers names, not files).
+bool IgnoresCase(int folder, const QByteArray& temporaryName)
+{
+    struct stat status = {};
+    return ::fstatat(folder, temporaryName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 // Writes all the bytes from the descriptor's start; what went wrong, or nothing.
@@ -276,9 +287,9 @@ QString WriteAll(int handle, const QByteArray& bytes)
 }
 
 // Gives the temporary file what the replaced file is: its owner and group,
-// then its permissions or access control list (after the owner, which
-// would clear set-id bits), then its extended attributes. False when one of
-// them cannot be kept.
+// then its permissions or access control list (after the owner, whose
+// change would clear set-id bits), then its extended attributes. False when
+// one of them cannot be kept.
 bool KeepWhatTheFileIs(const struct stat& old, int folder, const QByteArray& name,
                        int temporary)
 {
@@ -293,9 +304,13 @@ bool KeepWhatTheFileIs(const struct stat& old, int folder, const QByteArray& nam
     struct stat reopened = {};
     if (!source.Valid() || ::fstat(source.Get(), &reopened) != 0 || !SameFile(reopened, old))
         return false;
+    // The access control list sets only the permission bits; the mode's
+    // set-id and sticky bits come last (its group bits are the list's mask,
+    // so the list is left as copied).
     return ::perm_copy_fd(name.constData(), source.Get(), nullptr, temporary, nullptr) == 0 &&
            ::attr_copy_fd(name.constData(), source.Get(), nullptr, temporary, nullptr,
-                          nullptr) == 0;
+                          nullptr) == 0 &&
+           ::fchmod(temporary, old.st_mode & 07777) == 0;
 }
 
 // Writes the file where it is: its new size is reserved first, so that a
@@ -370,10 +385,13 @@ struct PendingFile::System {
             }
             registry.files.emplace(this, std::pair(folder->Get(), temporaryName));
         }
-        if (old && !KeepWhatTheFileIs(*old, folder->Get(), name, file.Get()))
-            return Beside::Refused;
+        if (IgnoresCase(folder->Get(), temporaryName))
+            target = {folderKey.volume, folderKey.file, QFile::decodeName(name).toCaseFolded()};
         struct stat status = {};
         error = WriteAll(file.Get(), bytes);
+        // After the bytes, whose writing would clear a set-user-id bit.
+        if (error.isEmpty() && old && !KeepWhatTheFileIs(*old, folder->Get(), name, file.Get()))
+            return Beside::Refused;
         if (error.isEmpty() && ::fstat(file.Get(), &status) != 0)
             error = SystemReason(errno);
         written = KeyOf(status);

@@ -42,12 +42,13 @@ int Finished(QTextStream& out, QTextStream& err, int status)
 QtMessageHandler toolkitHandler = nullptr;
 
 // Without XDG_RUNTIME_DIR the toolkit says at start that it picked a runtime
-// folder of its own; the render tool uses none, and a successful run keeps
+// folder of its own, or that the one it would pick is another user's or
+// cannot be made; the render tool uses none, and a successful run keeps
 // stderr empty.
 void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
                              const QString& message)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
         return;
     toolkitHandler(type, context, message);
 }

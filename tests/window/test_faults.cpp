@@ -238,3 +238,32 @@ TEST_F(Form1Test, AbsurdSizesAndFontNamesAreRefusedOrFallBack)
     EXPECT_EQ(form.Renderer().Picture1.Image(), expected.Picture1.Image());
     EXPECT_NE(form.Renderer().Picture1.Image(), before);
 }
+
+// The autosave is in code page 932, which the siblings read: what it cannot
+// hold is kept beside it in UTF-8, and comes back at the next start while the
+// autosave is the one written with it. The files get the umask's permissions.
+TEST_F(Form1Test, TextTheAutosaveCannotHoldComesBackAtTheNextStart)
+{
+    const QString text = QStringLiteral("♡ハート😀\r\n二行目");
+    form.SetText(text);
+    const mode_t umask = ::umask(077);
+    form.show();
+    form.close();
+    ::umask(umask);
+    const QString autosave = form.UserFolder + "/quillo.ini";
+    EXPECT_TRUE(Contents(autosave).contains("?\x83n\x81[\x83g?\r\n&%$#\x93\xf1\x8ds\x96\xda"));
+    EXPECT_EQ(QFile::permissions(autosave), QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadUser | QFile::WriteUser);
+    const auto started = [&] {
+        auto next = std::make_unique<Form1>(dialogs, desktop, callerWindows, temporary.places,
+                                            QString());
+        next->Load();
+        return next;
+    };
+    EXPECT_EQ(started()->CurrentStyle().Text, text);
+    // A sibling or the user that writes the autosave since has the last word.
+    std::unique_ptr<Form1> next = started();
+    next->SetText(QStringLiteral("他のアプリ"));
+    ASSERT_EQ(next->WriteStyleFile(autosave), "");
+    EXPECT_EQ(started()->CurrentStyle().Text, QStringLiteral("他のアプリ"));
+}
