@@ -26,7 +26,9 @@ Any other command line opens the window as a plain start does.
 
 Files:
   $XDG_CONFIG_HOME/quillo/   the per-user folder (by default ~/.config/quillo):
-                             quillo.ini, the style in use at the last close;
+                             quillo.ini, the style in use at the last close,
+                             and quillo-text.utf8, its text whole when code
+                             page 932 could not hold it;
                              handover.sys and the caller's own file, the
                              hand-off pictures; sunveylast, Sunvey's style
   Quillo_Data/               the named styles: in $XDG_DATA_HOME (by default

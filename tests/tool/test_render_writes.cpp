@@ -345,3 +345,22 @@ TEST_P(RenderSignalTest, ASignalMidBatchRemovesTheTemporariesAndEndsAsTheSignalE
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RenderSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// Success is reported only once the new name is on the disk: the folder is
+// flushed after the rename, once a folder for each group of a batch.
+TEST_F(RenderWritesTest, TheFolderIsFlushedAfterTheNamesAreGiven)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QUILLO_MISSING("strace, to see the calls that flush");
+    const ShellRun run = Shell(R"(cd "$1"; calls='trace=renameat,renameat2,rename,fsync,fdatasync'
+        strace -f -qq -e "$calls" -o single.trace "$R" --text x -o out.png >/dev/null
+        for i in $(seq 100); do printf '%s.png\t%s\n' $i $i; done > list
+        strace -f -qq -e "$calls" -o batch.trace "$R" --batch list >/dev/null
+        grep -oE '(rename[a-z0-9]*|fsync|fdatasync)\(' single.trace | tr -d '(' | tr '\n' ' '
+        echo; grep -cE 'fdatasync\(' batch.trace; grep -cE ' fsync\(' batch.trace)",
+                               {dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    // The file, its name, then its folder; a batch of 100 flushes each file
+    // and its one folder twice (two groups of at most 64).
+    EXPECT_EQ(run.out, "fsync renameat fsync \n100\n2\n");
+}
