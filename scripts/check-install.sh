@@ -5,9 +5,12 @@
 # the same file when built twice, and holds everything; installed with apt,
 # its programs are stripped and hardened, and run from PATH for an ordinary
 # user and for root, whose run leaves the file system's root alone; purged,
-# nothing of it is left. run-tests.sh calls it; it installs and purges the
-# package "quillo" and uses a user "quillotest", so it runs as root on a
-# machine that has neither.
+# nothing of it is left. run-tests.sh calls it. What needs root goes through
+# sudo, as install-deps.sh does; nothing else runs as root. It changes,
+# ends and deletes only what it made: a user of its own under a name no one
+# has, its own processes by their ids, root's run in a home of its own. A
+# package quillo installed already is left as it is, and the install is not
+# checked then (a failure under CI=true, where nothing is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 desktop-file-validate data/jp.kestrune.Quillo.desktop
@@ -23,9 +26,13 @@ fail() {
     echo "check-install: $*" >&2
     exit 1
 }
-((EUID == 0)) || fail "installing the package and running it as another user need root"
+as_root=()
+((EUID == 0)) || as_root=(sudo)
 if dpkg-query -W -f='${Status}' quillo 2>/dev/null | grep -q "install ok installed"; then
-    fail "a package quillo is installed already: purge it first"
+    message="a package quillo is installed on this machine, and is left as it is: the installed package was not checked"
+    [ "${CI:-}" != true ] || fail "$message"
+    echo "check-install: SKIPPED: $message" >&2
+    skip_install=1
 fi
 
 # Built twice from one commit, the same bytes.
@@ -39,16 +46,24 @@ for needed in libqt6widgets6 fonts-ipafont-gothic fonts-ipafont-mincho qt6-trans
     grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 
+[ -z "${skip_install:-}" ] || exit 0
+
 work=$(mktemp -d)
+chmod 755 "$work"
+mkdir -m 1777 "$work/pids"
 xvfb_pid=
+user=
+installed=
 cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillo >/dev/null 2>&1 || true
-    userdel -r quillotest 2>/dev/null || true
-    rm -rf "$work"
+    [ -z "$installed" ] ||
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillo >/dev/null 2>&1 || true
+    [ -z "$user" ] || "${as_root[@]}" userdel -r "$user" 2>/dev/null || true
+    "${as_root[@]}" rm -rf "$work"
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$package" >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$package" >/dev/null
+installed=1
 for file in /usr/bin/quillo /usr/bin/quillo-render /usr/lib/quillo/quillo.htm \
     /usr/share/applications/jp.kestrune.Quillo.desktop /usr/share/metainfo/jp.kestrune.Quillo.metainfo.xml \
     /usr/share/man/man1/quillo.1.gz /usr/share/man/man1/quillo-render.1.gz \
@@ -73,52 +88,67 @@ Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$display_file"
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 display=":$(cat "$display_file")"
-useradd -m quillotest
-user_home=$(getent passwd quillotest | cut -d: -f6)
-root_home=$(getent passwd root | cut -d: -f6)
+# A user of the check's own, under a name no account has.
+for _ in $(seq 20); do
+    name=quillotest-$(tr -dc 'a-z0-9' </dev/urandom | head -c 8)
+    getent passwd "$name" >/dev/null && continue
+    "${as_root[@]}" useradd -m "$name" && user=$name
+    break
+done
+[ -n "$user" ] || fail "no user of the check's own could be made"
+user_home=$(getent passwd "$user" | cut -d: -f6)
+# root's run gets a home of its own, not root's.
+root_home=$work/root-home
+mkdir -p "$root_home"
 
 # Runs a command as a user, with that user's own home and no session bus.
 as_user() {
-    local user=$1 home=$2
+    local who=$1 home=$2
     shift 2
-    runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" \
+    "${as_root[@]}" runuser -u "$who" -- env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" \
         DBUS_SESSION_BUS_ADDRESS=disabled: LANG=C.UTF-8 "$@"
 }
 
 # Starts the installed window as a user, waits until it has made its
-# folders, and ends it with a signal, as a log-out does.
+# folders, and ends it with a signal to its own process id, as a log-out does.
 run_window() {
-    local user=$1 home=$2
-    as_user "$user" "$home" timeout 60 quillo 2>/dev/null &
-    local pid=$!
-    for _ in $(seq 100); do [ -d "$home/.local/share/Quillo_Data" ] && break; sleep 0.1; done
-    sleep 1
-    # The window itself gets the signal: runuser would pass it on, but then
-    # end by it too.
-    pkill -TERM -u "$user" -x quillo
-    wait "$pid" || fail "the window of $user did not end cleanly"
-    [ -f "$home/.config/quillo/quillo.ini" ] || fail "the window kept no autosave for $user"
+    local who=$1 home=$2 pid_file=$work/pids/window-$1.pid
+    as_user "$who" "$home" timeout 60 sh -c 'echo $$ >"$0"; exec quillo 2>/dev/null' "$pid_file" &
+    local started=$!
+    # Its window on the display: its folders are made and its signals
+    # handled by then.
+    for _ in $(seq 200); do
+        DISPLAY=$display xdotool search --name 'Quillo' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    "${as_root[@]}" kill -TERM "$(cat "$pid_file")"
+    wait "$started" || fail "the window of $who did not end cleanly"
+    "${as_root[@]}" test -f "$home/.config/quillo/quillo.ini" || fail "the window kept no autosave for $who"
 }
 
 # An ordinary user: styles in the user's own data folder.
-run_window quillotest "$user_home"
-[ -d "$user_home/.local/share/Quillo_Data" ] || fail "no per-user data folder for quillotest"
-printf 'saved style\r\n' >"$user_home/.local/share/Quillo_Data/memo"
-chown quillotest: "$user_home/.local/share/Quillo_Data/memo"
-report=$(cd "$work" && as_user quillotest "$user_home" quillo-render --text 'インストール' -o /tmp/quillo-check.png)
-head -c 8 /tmp/quillo-check.png | grep -q PNG || fail "the installed quillo-render wrote no PNG"
-rm -f /tmp/quillo-check.png
-# root's run makes nothing at the root that would hide the user's styles.
+run_window "$user" "$user_home"
+"${as_root[@]}" test -d "$user_home/.local/share/Quillo_Data" || fail "no per-user data folder for $user"
+as_user "$user" "$user_home" sh -c 'printf "saved style\r\n" >"$0"' "$user_home/.local/share/Quillo_Data/memo"
+report=$(cd "$work" && as_user "$user" "$user_home" quillo-render --text 'インストール' -o "$user_home/check.png")
+"${as_root[@]}" head -c 8 "$user_home/check.png" | grep -q PNG || fail "the installed quillo-render wrote no PNG"
+# root's run makes and changes nothing at the file system's root, whatever
+# is there already (a copy run from its build folder as root makes
+# /Quillo_Data, as such a copy should).
+at_the_root() { ls -A /; ls -laR --time-style=full-iso /Quillo_Data 2>&1; }
+root_before=$(at_the_root)
+"${as_root[@]}" chown root: "$root_home"
 run_window root "$root_home"
-[ ! -e /Quillo_Data ] || fail "root's run made /Quillo_Data"
-[ -d "$root_home/.local/share/Quillo_Data" ] || fail "no per-user data folder for root"
-[ -f "$user_home/.local/share/Quillo_Data/memo" ] || fail "quillotest's style is gone"
-as_user quillotest "$user_home" test -w "$user_home/.local/share/Quillo_Data" ||
-    fail "quillotest can no longer save styles"
+[ "$(at_the_root)" = "$root_before" ] || fail "root's run changed the file system's root"
+"${as_root[@]}" test -d "$root_home/.local/share/Quillo_Data" || fail "no per-user data folder for root"
+"${as_root[@]}" test -f "$user_home/.local/share/Quillo_Data/memo" || fail "$user's style is gone"
+as_user "$user" "$user_home" test -w "$user_home/.local/share/Quillo_Data" ||
+    fail "$user can no longer save styles"
 echo "installed quillo-render: $report"
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillo >/dev/null
-for gone in /usr/lib/quillo /usr/bin/quillo /usr/share/doc/quillo /Quillo_Data; do
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillo >/dev/null
+installed=
+for gone in /usr/lib/quillo /usr/bin/quillo /usr/share/doc/quillo; do
     [ ! -e "$gone" ] || fail "$gone is left after the purge"
 done
-echo "installed package: lintian clean, reproducible, per-user styles for quillotest and root"
+echo "installed package: lintian clean, reproducible, per-user styles for a user and root"

@@ -2,6 +2,7 @@
 // Runs offscreen, or on the X server in QUILLO_TEST_DISPLAY for the tests
 // that need a real one (those skip themselves when there is none).
 #include "render/fontsetup.h"
+#include "support/skipstatus.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,5 +20,5 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return StatusWithSkips(RUN_ALL_TESTS());
 }

@@ -84,8 +84,7 @@ QImage Enlarged(const QImage& image, QSize size, Qt::TransformationMode mode)
 
 TEST_F(ScaledWindowTest, AtAWholeScaleEachPixelOfThePictureIsASharpBlock)
 {
-    if (!WholeScale())
-        GTEST_SKIP() << "a fractional scale";
+    ASSERT_TRUE(WholeScale()) << "run at a whole scale only";
     const QImage blocks =
         Enlarged(Picture(), form.Picture1->size() * scale, Qt::FastTransformation);
     EXPECT_EQ(Shown(*form.Picture1, [&](const QImage& shown) { return shown == blocks; }), blocks);
@@ -93,8 +92,7 @@ TEST_F(ScaledWindowTest, AtAWholeScaleEachPixelOfThePictureIsASharpBlock)
 
 TEST_F(ScaledWindowTest, AtAFractionalScaleThePictureIsScaledSmoothly)
 {
-    if (WholeScale())
-        GTEST_SKIP() << "a whole scale";
+    ASSERT_FALSE(WholeScale()) << "run at a fractional scale only";
     // The preview as it paints itself at the screen's ratio, from a whole
     // pixel (on the screen it may begin between two).
     const QImage shown = form.Picture1->grab().toImage();
