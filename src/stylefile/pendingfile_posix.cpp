@@ -39,7 +39,7 @@ QString ChangedText()
 
 QString NotARegularFileText(mode_t mode)
 {
-    const char* kind = S_ISFIFO(mode)                    ? "a FIFO"
+    const char* kind = S_ISFIFO(mode)                   ? "a FIFO"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                        : S_ISSOCK(mode)                 ? "a socket"
                                                         : "no regular file";
@@ -177,8 +177,7 @@ std::optional<Resolved> Resolve(const QByteArray& path, QString& error)
             error = SystemReason(ELOOP);
             return std::nullopt;
         }
-        const std::optional<QByteArray> target =
-            ReadLink(resolved.folder.Get(), resolved.name);
+        const std::optional<QByteArray> target = ReadLink(resolved.folder.Get(), resolved.name);
         if (!target) {
             error = SystemReason(errno);
             return std::nullopt;
@@ -290,8 +289,7 @@ QString WriteAll(int handle, const QByteArray& bytes)
 // then its permissions or access control list (after the owner, whose
 // change would clear set-id bits), then its extended attributes. False when
 // one of them cannot be kept.
-bool KeepWhatTheFileIs(const struct stat& old, int folder, const QByteArray& name,
-                       int temporary)
+bool KeepWhatTheFileIs(const struct stat& old, int folder, const QByteArray& name, int temporary)
 {
     struct stat fresh = {};
     if (::fstat(temporary, &fresh) != 0)
@@ -308,8 +306,8 @@ bool KeepWhatTheFileIs(const struct stat& old, int folder, const QByteArray& nam
     // set-id and sticky bits come last (its group bits are the list's mask,
     // so the list is left as copied).
     return ::perm_copy_fd(name.constData(), source.Get(), nullptr, temporary, nullptr) == 0 &&
-           ::attr_copy_fd(name.constData(), source.Get(), nullptr, temporary, nullptr,
-                          nullptr) == 0 &&
+           ::attr_copy_fd(name.constData(), source.Get(), nullptr, temporary, nullptr, nullptr) ==
+               0 &&
            ::fchmod(temporary, old.st_mode & 07777) == 0;
 }
 
@@ -369,8 +367,8 @@ struct PendingFile::System {
 
     // The new bytes in a temporary file beside the target, with the reason
     // in error when there are none.
-    Beside WriteBeside(const std::optional<struct stat>& old, const QByteArray& bytes,
-                       Flush flush, QString& error)
+    Beside WriteBeside(const std::optional<struct stat>& old, const QByteArray& bytes, Flush flush,
+                       QString& error)
     {
         Registry& registry = Temporaries();
         Descriptor file;
@@ -453,7 +451,8 @@ std::unique_ptr<PendingFile> PendingFile::Write(const QString& path, const QByte
     const std::optional<struct stat>& old = resolved->existing;
     // A file that may not be written is not replaced either: the system
     // decides as for any program that opens it to write.
-    if (old && ::faccessat(system->folder->Get(), system->name.constData(), W_OK, AT_EACCESS) != 0) {
+    if (old &&
+        ::faccessat(system->folder->Get(), system->name.constData(), W_OK, AT_EACCESS) != 0) {
         error = SystemReason(errno);
         return nullptr;
     }

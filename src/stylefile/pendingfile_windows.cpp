@@ -86,8 +86,8 @@ QString FinalPathOf(HANDLE handle)
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD size = GetFinalPathNameByHandleW(handle, path.data(),
-                                                     static_cast<DWORD>(path.size()), 0);
+        const DWORD size =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
         if (size == 0)
             return {};
         if (size < path.size()) {

@@ -93,8 +93,7 @@ private:
     static bool Set(const QByteArray& value)
     {
         QFile file(QString::fromLatin1(Path));
-        return file.open(QIODevice::WriteOnly) && file.write(value) == value.size() &&
-               file.flush();
+        return file.open(QIODevice::WriteOnly) && file.write(value) == value.size() && file.flush();
     }
     QByteArray before_;
     bool usable_ = false;
@@ -106,8 +105,8 @@ protected:
     void SetUp() override
     {
         // Other users reach the folder, as they reach /tmp.
-        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
-                                              QFile::ReadOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther);
         const QByteArray run = QFile::encodeName(Path("run"));
         if (Root() && ::mkdir(run.constData(), 0700) == 0) {
             ASSERT_EQ(::chown(run.constData(), Victim, Victim), 0);
@@ -136,7 +135,7 @@ TEST_F(RenderWritesTest, ALinkPlantedInASharedStickyFolderIsRefusedAsTheKernelRe
         chown $2 home/precious; echo root-only > root-only; chmod 600 root-only
         setpriv --reuid=$3 --regid=$3 --clear-groups ln -s "$1/home/precious" shared/out.png
         setpriv --reuid=$3 --regid=$3 --clear-groups ln -s "$1/root-only" shared/root.png)",
-                            {dir.path(), QString::number(Victim), QString::number(Other)});
+                                 {dir.path(), QString::number(Victim), QString::number(Other)});
     ASSERT_EQ(setup.status, 0) << setup.err.toStdString();
     // The shell's own ">" is refused there; so is every write of ours.
     const ShellRun shell = Shell(R"($AS bash -c 'echo x > "$0"' "$1")", {Path("shared/out.png")});
@@ -145,7 +144,8 @@ TEST_F(RenderWritesTest, ALinkPlantedInASharedStickyFolderIsRefusedAsTheKernelRe
     const ShellRun single = Shell(R"($AS "$R" --text x -o "$1")", {Path("shared/out.png")});
     EXPECT_EQ(single.status, 1);
     EXPECT_TRUE(single.err.endsWith(": Permission denied\n")) << single.err.toStdString();
-    const ShellRun batch = Shell(R"(printf '%s\tx\n' "$1" | $AS "$R" --batch -)", {Path("shared/out.png")});
+    const ShellRun batch =
+        Shell(R"(printf '%s\tx\n' "$1" | $AS "$R" --batch -)", {Path("shared/out.png")});
     EXPECT_EQ(batch.status, 1);
     EXPECT_TRUE(batch.err.contains("Permission denied")) << batch.err.toStdString();
     const ShellRun root = Shell(R"("$R" --text x -o "$1")", {Path("shared/root.png")});
@@ -159,11 +159,12 @@ TEST_F(RenderWritesTest, ANameIsResolvedAsTheKernelResolvesIt)
 {
     // ".." after a linked folder is the linked folder's real parent, and two
     // names of one file in a batch are one file, whatever the names say.
-    const ShellRun run = Shell(R"(set -e; cd "$1"; mkdir -p real/sub; ln -s real/sub xl; ln -s real linked
+    const ShellRun run =
+        Shell(R"(set -e; cd "$1"; mkdir -p real/sub; ln -s real/sub xl; ln -s real linked
         echo old > d.png; "$R" --text new -o xl/../d.png >/dev/null
         printf 'xl/../e.png\tA\nreal/e.png\tB\ne.png\tC\nlinked/f.png\tD\nreal/f.png\tE\n' |
             "$R" --batch -)",
-                          {dir.path()});
+              {dir.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Bytes(Path("d.png")), "old\n");
     EXPECT_FALSE(QImage(Path("real/d.png")).isNull());
@@ -188,7 +189,8 @@ TEST_F(RenderWritesTest, AFileWrittenInPlaceOnAFullDiskIsLeftWhole)
     ASSERT_EQ(::chmod(QFile::encodeName(Path("disk/card.png")).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Path("disk")).constData(), 0755), 0);
     disk.Fill();
-    const ShellRun run = Shell(R"($AS "$R" --text 満杯 --size 200 -o "$1")", {Path("disk/card.png")});
+    const ShellRun run =
+        Shell(R"($AS "$R" --text 満杯 --size 200 -o "$1")", {Path("disk/card.png")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.endsWith(": No space left on device\n")) << run.err.toStdString();
     EXPECT_EQ(Bytes(Path("disk/card.png")), old);
@@ -200,7 +202,8 @@ TEST_F(RenderWritesTest, AReplacedFileKeepsOwnerGroupModeAclAndAttributesAndANew
     if (QStandardPaths::findExecutable("setfacl").isEmpty() ||
         QStandardPaths::findExecutable("setfattr").isEmpty())
         QUILLO_MISSING("setfacl and setfattr (packages acl and attr)");
-    const ShellRun run = Shell(R"(set -e; cd "$1"; mkdir mine; chown $2 mine
+    const ShellRun run = Shell(
+        R"(set -e; cd "$1"; mkdir mine; chown $2 mine
         for f in grouped acl others setid; do "$R" --text old -o mine/$f.png >/dev/null; done
         chown $2:$4 mine/grouped.png; chmod 640 mine/grouped.png
         chown $2 mine/acl.png; setfacl -m u:$3:r mine/acl.png; setfattr -n user.note -v kept mine/acl.png
@@ -213,8 +216,7 @@ TEST_F(RenderWritesTest, AReplacedFileKeepsOwnerGroupModeAclAndAttributesAndANew
         (umask 022; $AS "$R" --text new -o mine/public.png >/dev/null)
         getfacl -cp mine/acl.png > acl.after; cmp acl.before acl.after
         getfattr --only-values -n user.note mine/acl.png)",
-                          {dir.path(), QString::number(Victim), QString::number(Other),
-                           QString::number(Shared)});
+        {dir.path(), QString::number(Victim), QString::number(Other), QString::number(Shared)});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "kept");
     const QByteArray fresh = Bytes(Path("mine/public.png"));
@@ -224,11 +226,11 @@ TEST_F(RenderWritesTest, AReplacedFileKeepsOwnerGroupModeAclAndAttributesAndANew
         gid_t group;
         mode_t mode;
     };
-    for (const Expected& file : {Expected{"grouped.png", Victim, Shared, 0100640},
-                                 Expected{"others.png", Other, 0, 0100666},
-                                 Expected{"setid.png", Victim, 0, 0104755},
-                                 Expected{"private.png", Victim, Victim, 0100600},
-                                 Expected{"public.png", Victim, Victim, 0100644}}) {
+    for (const Expected& file :
+         {Expected{"grouped.png", Victim, Shared, 0100640},
+          Expected{"others.png", Other, 0, 0100666}, Expected{"setid.png", Victim, 0, 0104755},
+          Expected{"private.png", Victim, Victim, 0100600},
+          Expected{"public.png", Victim, Victim, 0100644}}) {
         const struct stat status = StatusOf(Path("mine/") + file.name);
         EXPECT_EQ(status.st_uid, file.owner) << file.name;
         EXPECT_EQ(status.st_gid, file.group) << file.name;
@@ -245,7 +247,7 @@ TEST_F(RenderWritesTest, LinksLoopsHardLinksFifosAndDevicesAreWhatTheKernelSaysT
         ln -s /dev/null null.png; "$R" --text old -o one.png >/dev/null; ln one.png two.png
         for out in a.png fifo.png null.png; do "$R" --text x -o $out; echo "status $?"; done
         "$R" --text new -o one.png >/dev/null; "$R" --text new -o new.png >/dev/null)",
-                          {dir.path()});
+                               {dir.path()});
     EXPECT_EQ(run.out, "status 1\nstatus 1\nstatus 1\n");
     const QString prefix = QStringLiteral("quillo-render: cannot write \"");
     EXPECT_EQ(run.err, prefix + "a.png\": Too many levels of symbolic links\n" + prefix +
@@ -262,7 +264,7 @@ TEST_F(RenderWritesTest, ReasonsAreTheSystemsAndNamesAreShownWithTheirControlsEs
 {
     const ShellRun names = Shell(R"(cd "$1"; printf '\033[31mred.png\ta\n\033[31mred.png\tb\n' |
         "$R" --batch -)",
-                            {dir.path()});
+                                 {dir.path()});
     EXPECT_EQ(names.status, 1);
     EXPECT_TRUE(names.out.startsWith("\\x1b[31mred.png\t")) << names.out.toStdString();
     EXPECT_EQ(names.err.toStdString(),
@@ -276,9 +278,10 @@ TEST_F(RenderWritesTest, ReasonsAreTheSystemsAndNamesAreShownWithTheirControlsEs
         mount -o remount,ro disk; mkdir -m 777 mine; echo secret > mine/theirs.png
         chown $2 mine/theirs.png; chmod 600 mine/theirs.png; chown $3 mine
         "$R" --text x -o disk/a.png; $AS "$R" --text x -o mine/theirs.png)",
-                              {dir.path(), QString::number(Other), QString::number(Victim)});
-    EXPECT_EQ(reasons.err.toStdString(), "quillo-render: cannot write \"disk/a.png\": Read-only file system\n"
-                           "quillo-render: cannot write \"mine/theirs.png\": Permission denied\n");
+                                   {dir.path(), QString::number(Other), QString::number(Victim)});
+    EXPECT_EQ(reasons.err.toStdString(),
+              "quillo-render: cannot write \"disk/a.png\": Read-only file system\n"
+              "quillo-render: cannot write \"mine/theirs.png\": Permission denied\n");
     EXPECT_EQ(Bytes(Path("mine/theirs.png")), "secret\n");
 }
 
@@ -297,7 +300,7 @@ TEST_F(RenderWritesTest, OnACaseInsensitiveFileSystemTwoSpellingsAreOneFile)
         QUILLO_MISSING("a way to mount an exFAT image: " + mount.err.toStdString());
     const ShellRun run = Shell(R"(cd "$1/disk"; "$R" --text old -o Old.png >/dev/null
         printf 'A.PNG\tA\na.png\tB\nold.PNG\tC\nOLD.png\tD\n' | "$R" --batch -)",
-                          {dir.path()});
+                               {dir.path()});
     Shell(R"(loop=$(findmnt -no SOURCE "$1/disk"); umount "$1/disk"
         case $loop in /dev/loop*) losetup -d "$loop" ;; esac)",
           {dir.path()});
@@ -309,9 +312,10 @@ TEST_F(RenderWritesTest, OnACaseInsensitiveFileSystemTwoSpellingsAreOneFile)
 
 TEST_F(RenderWritesTest, AListingCutShortIsAWriteErrorAndEveryImageIsStillWritten)
 {
-    const ShellRun run = Shell(R"(cd "$1"; for i in $(seq 200); do printf '%s.png\t%s\n' $i $i; done |
+    const ShellRun run =
+        Shell(R"(cd "$1"; for i in $(seq 200); do printf '%s.png\t%s\n' $i $i; done |
         "$R" --batch - | head -n 1 >/dev/null; echo "status ${PIPESTATUS[1]}")",
-                          {dir.path()});
+              {dir.path()});
     EXPECT_EQ(run.out, "status 1\n");
     EXPECT_EQ(run.err.toStdString(), "quillo-render: write error: Broken pipe\n");
     EXPECT_EQ(FilesIn(dir.path()).size(), 200);

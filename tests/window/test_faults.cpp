@@ -252,11 +252,11 @@ TEST_F(Form1Test, TextTheAutosaveCannotHoldComesBackAtTheNextStart)
     ::umask(umask);
     const QString autosave = form.UserFolder + "/quillo.ini";
     EXPECT_TRUE(Contents(autosave).contains("?\x83n\x81[\x83g?\r\n&%$#\x93\xf1\x8ds\x96\xda"));
-    EXPECT_EQ(QFile::permissions(autosave), QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(autosave),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     const auto started = [&] {
-        auto next = std::make_unique<Form1>(dialogs, desktop, callerWindows, temporary.places,
-                                            QString());
+        auto next =
+            std::make_unique<Form1>(dialogs, desktop, callerWindows, temporary.places, QString());
         next->Load();
         return next;
     };

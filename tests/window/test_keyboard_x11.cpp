@@ -35,15 +35,17 @@ protected:
     }
 
     // Presses keys on the server's keyboard ("ctrl+s", "Tab"), one after
-    // the other, and lets the window take them.
-    void Press(const QStringList& keys)
+    // the other, and waits, within a bound, until the window shows what they
+    // should do: the server delivers them when it gets to it.
+    [[nodiscard]] bool Press(const QStringList& keys, const std::function<bool()>& done)
     {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "30"} + keys);
-        ASSERT_TRUE(xdotool.waitForFinished(10000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-        // The server delivers them when it gets to it.
-        QTest::qWait(150);
+        if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
+            ADD_FAILURE() << xdotool.readAllStandardError().toStdString();
+            return false;
+        }
+        return QTest::qWaitFor(done, 3000);
     }
 
     void WriteStyle(const QString& name, const QByteArray& text)
@@ -86,8 +88,7 @@ TEST_F(KeyboardTest, EachCommandsKeyRunsItFromTheTextBox)
         dialogs.saveDialogTypes.clear();
         dialogs.okCancelQuestions.clear();
         QGuiApplication::clipboard()->clear();
-        Press({keys});
-        EXPECT_TRUE(QTest::qWaitFor(ran, 3000));
+        EXPECT_TRUE(Press({keys}, ran));
     }
 }
 
@@ -100,8 +101,7 @@ TEST_F(KeyboardTest, NeitherTheSizeFieldNorTheNameBoxTakesACommandsKey)
         form.ShowFilePanel(10);
         box->setFocus();
         dialogs.saveDialogTypes.clear();
-        Press({"ctrl+e"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.saveDialogTypes.size() == 1; }, 3000));
+        EXPECT_TRUE(Press({"ctrl+e"}, [&] { return dialogs.saveDialogTypes.size() == 1; }));
     }
 }
 
@@ -109,9 +109,8 @@ TEST_F(KeyboardTest, CtrlCInTheTextBoxStillCopiesTheText)
 {
     form.Text1->selectAll();
     QGuiApplication::clipboard()->clear();
-    Press({"ctrl+c"});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] { return QGuiApplication::clipboard()->text() == QStringLiteral("鍵盤"); }, 3000));
+    EXPECT_TRUE(Press(
+        {"ctrl+c"}, [] { return QGuiApplication::clipboard()->text() == QStringLiteral("鍵盤"); }));
     EXPECT_EQ(desktop.beeps, 0);
 }
 
@@ -124,8 +123,7 @@ TEST_P(CloseKeyTest, ClosesTheWindowThroughItsShutDown)
     const QString autosave = form.UserFolder + QStringLiteral("/quillo.ini");
     QFile::remove(autosave);
     QSignalSpy closed(&form, &Form1::Closed);
-    Press({GetParam()});
-    EXPECT_TRUE(closed.count() == 1 || closed.wait(3000));
+    EXPECT_TRUE(Press({GetParam()}, [&] { return closed.count() == 1; }));
     EXPECT_TRUE(QFile::exists(autosave));
 }
 
@@ -137,35 +135,27 @@ TEST_F(KeyboardTest, ThePanelPicksWithTheArrowsOpensWithReturnAndGivesTheFocusBa
     WriteStyle("alpha", "\x83\x41");        // ア
     WriteStyle("beta", "\x83\x43\x83\x43"); // イイ
     form.TextAlb->setText("typed");
-    Press({"ctrl+o"});
-    ASSERT_TRUE(form.TextAlb->hasFocus());
+    ASSERT_TRUE(Press({"ctrl+o"}, [&] { return form.TextAlb->hasFocus(); }));
     // Back through the action and delete buttons to the list: entering it
     // picks nothing.
-    Press({"shift+Tab", "shift+Tab", "shift+Tab"});
-    ASSERT_TRUE(form.FileAlb->hasFocus());
+    ASSERT_TRUE(
+        Press({"shift+Tab", "shift+Tab", "shift+Tab"}, [&] { return form.FileAlb->hasFocus(); }));
     EXPECT_EQ(form.TextAlb->text(), "typed");
-    Press({"Down"});
-    EXPECT_EQ(form.TextAlb->text(), "beta");
+    EXPECT_TRUE(Press({"Down"}, [&] { return form.TextAlb->text() == "beta"; }));
     EXPECT_TRUE(form.FileAlb->hasFocus());
-    Press({"Up"});
-    EXPECT_EQ(form.TextAlb->text(), "alpha");
-    Press({"Return"});
+    EXPECT_TRUE(Press({"Up"}, [&] { return form.TextAlb->text() == "alpha"; }));
+    EXPECT_TRUE(Press({"Return"}, [&] { return !form.PictureM0->isVisible(); }));
     EXPECT_EQ(form.Text1->toPlainText(), "ア");
-    EXPECT_FALSE(form.PictureM0->isVisible());
     EXPECT_TRUE(form.Text1->hasFocus());
 }
 
 TEST_F(KeyboardTest, EscapeClosesThePanelAndSpacePicksAsAClickDoes)
 {
     WriteStyle("gamma", "\x83\x45"); // ウ
-    Press({"ctrl+s"});
-    Press({"shift+Tab", "shift+Tab", "shift+Tab", "Down"});
-    Press({"space"});
-    EXPECT_EQ(form.TextAlb->text(), "gamma");
-    EXPECT_TRUE(form.TextAlb->hasFocus());
+    ASSERT_TRUE(Press({"ctrl+s", "shift+Tab", "shift+Tab", "shift+Tab", "Down", "space"},
+                      [&] { return form.TextAlb->hasFocus() && form.TextAlb->text() == "gamma"; }));
     EXPECT_EQ(form.TextAlb->selectedText(), "gamma");
-    Press({"Escape"});
-    EXPECT_FALSE(form.PictureM0->isVisible());
+    EXPECT_TRUE(Press({"Escape"}, [&] { return !form.PictureM0->isVisible(); }));
     EXPECT_TRUE(form.Text1->hasFocus());
     // Nothing was saved or opened.
     EXPECT_EQ(form.Text1->toPlainText(), "鍵盤");
@@ -174,12 +164,9 @@ TEST_F(KeyboardTest, EscapeClosesThePanelAndSpacePicksAsAClickDoes)
 TEST_F(KeyboardTest, ReturnAndSpaceToggleAFocusedToggle)
 {
     // The text box, the font list, the size field, then the bold toggle.
-    Press({"Tab", "Tab", "Tab"});
-    ASSERT_TRUE(form.Check2[ToggleBold]->hasFocus());
-    Press({"Return"});
-    EXPECT_EQ(form.Check2[ToggleBold]->Value(), 1);
-    Press({"space"});
-    EXPECT_EQ(form.Check2[ToggleBold]->Value(), 0);
+    ASSERT_TRUE(Press({"Tab", "Tab", "Tab"}, [&] { return form.Check2[ToggleBold]->hasFocus(); }));
+    EXPECT_TRUE(Press({"Return"}, [&] { return form.Check2[ToggleBold]->Value() == 1; }));
+    EXPECT_TRUE(Press({"space"}, [&] { return form.Check2[ToggleBold]->Value() == 0; }));
 }
 
 namespace
@@ -198,21 +185,33 @@ int CountPixels(const QImage& image, QRgb color)
 // colour button and black on a pale toggle.
 TEST_F(KeyboardTest, TheFocusShowsAsARingOnAnyFace)
 {
-    const auto shown = [this](QWidget* button) {
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
-        return form.screen()->grabWindow(form.winId()).toImage().copy(button->geometry());
+    // The pixels of the ring's colour on the screen, once the server shows
+    // what the window painted (the count is as asked), or after the bound.
+    const auto onScreen = [this](QWidget* button, QRgb ring,
+                                 const std::function<bool(int)>& enough) {
+        int count = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                count = CountPixels(
+                    form.screen()->grabWindow(form.winId()).toImage().copy(button->geometry()),
+                    ring);
+                return enough(count);
+            },
+            3000);
+        return count;
     };
     const std::vector<std::pair<QWidget*, QRgb>> buttons{
         {form.CommandCo1[0], qRgb(255, 255, 255)}, {form.Check2[ToggleShadow], qRgb(0, 0, 0)}};
     for (const auto& [button, ring] : buttons) {
         SCOPED_TRACE(button->accessibleName().toStdString());
-        form.Text1->setFocus();
-        const int before = CountPixels(shown(button), ring);
-        button->setFocus(Qt::TabFocusReason);
-        const int after = CountPixels(shown(button), ring);
         // Two pixels all round a face a little smaller than the button.
         const int perimeter = 2 * (button->width() + button->height());
-        EXPECT_GT(after - before, perimeter * 2 * 0.6);
+        const int ringPixels = static_cast<int>(perimeter * 2 * 0.6);
+        form.Text1->setFocus();
+        const int before = onScreen(button, ring, [&](int count) { return count < ringPixels; });
+        button->setFocus(Qt::TabFocusReason);
+        const int after =
+            onScreen(button, ring, [&](int count) { return count - before > ringPixels; });
+        EXPECT_GT(after - before, ringPixels);
     }
 }

@@ -141,10 +141,9 @@ TEST_F(ToolbarTest, EveryFailedWriteSaysSoUnderItsTypesTitle)
     const QString missing = temporary.dir.filePath("missing/card");
     const QString reason = QStringLiteral("正しく保存できていない可能性があります\n%1\n(No such "
                                           "file or directory)");
-    EXPECT_EQ(dialogs.failures,
-              (QStringList{"bmp保存: " + reason.arg(missing + ".bmp"),
-                           "jpg保存: " + reason.arg(missing + ".jpg"),
-                           "png保存: " + reason.arg(missing + ".png")}));
+    EXPECT_EQ(dialogs.failures, (QStringList{"bmp保存: " + reason.arg(missing + ".bmp"),
+                                             "jpg保存: " + reason.arg(missing + ".jpg"),
+                                             "png保存: " + reason.arg(missing + ".png")}));
 }
 
 TEST_F(ToolbarTest, CancellingTheExportWritesNothing)
