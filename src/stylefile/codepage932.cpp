@@ -1,23 +1,19 @@
 #include "codepage932.h"
 
 #include "stylefile/cp932conversion.h"
+#include "stylefile/cp932lookalikes.h"
 
 #include <QList>
-#include <array>
-#include <utility>
 
 namespace
 {
-// Characters the code page holds only as a look-alike, which is what they
-// read back as: no loss to a reader.
-constexpr std::array<std::pair<char32_t, char32_t>, 6> LookAlikes{
-    {{U'〜', U'～'}, {U'−', U'－'}, {U'‖', U'∥'}, {U'¢', U'￠'}, {U'£', U'￡'}, {U'¬', U'￢'}}};
-
+// What a character the code page holds only as a look-alike reads back as,
+// when that is no loss to a reader.
 char32_t LookAlikeOf(char32_t c)
 {
-    for (const auto& [written, read] : LookAlikes)
-        if (c == written)
-            return read;
+    for (const Cp932LookAlike& lookAlike : Cp932LookAlikes)
+        if (lookAlike.kept && c == lookAlike.typed)
+            return lookAlike.written;
     return c;
 }
 

@@ -4,33 +4,19 @@
 // Windows' "best fit" guesses (é would become e), and the few characters that
 // iconv writes as a look-alike written so here too.
 #include "stylefile/cp932conversion.h"
+#include "stylefile/cp932lookalikes.h"
 
-#include <array>
-#include <utility>
 #include <windows.h>
 
 namespace
 {
 constexpr UINT CodePage = 932;
 
-// iconv writes these as the character they look like; Windows has no place
-// for them.
-constexpr std::array<std::pair<char16_t, char16_t>, 8> WrittenAsLookAlike{{
-    {u'¥', u'\\'},
-    {u'‾', u'~'},
-    {u'〜', u'～'},
-    {u'‖', u'∥'},
-    {u'−', u'－'},
-    {u'¢', u'￠'},
-    {u'£', u'￡'},
-    {u'¬', u'￢'},
-}};
-
 wchar_t AsWritten(char16_t c)
 {
-    for (const auto& [written, lookAlike] : WrittenAsLookAlike)
-        if (c == written)
-            return static_cast<wchar_t>(lookAlike);
+    for (const Cp932LookAlike& lookAlike : Cp932LookAlikes)
+        if (c == lookAlike.typed)
+            return static_cast<wchar_t>(lookAlike.written);
     return static_cast<wchar_t>(c);
 }
 

@@ -1,4 +1,5 @@
 #include "stylefile/codepage932.h"
+#include "stylefile/cp932lookalikes.h"
 #include "stylefile/fontchoice.h"
 #include "stylefile/itemreader.h"
 #include "stylefile/stylefile.h"
@@ -125,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(Characters, CodePageLossTest,
                                            LossCase{"絵😀", true}, LossCase{"〜−‖¢£¬", false},
                                            LossCase{"～－∥￠￡￢", false},
                                            LossCase{"普通の文", false}));
+
+// The table the Windows form writes by is what the Linux system's own
+// conversion does.
+TEST(CodePage932, EachLookAlikeIsWrittenAsTheCharacterItLooksLike)
+{
+    for (const Cp932LookAlike& lookAlike : Cp932LookAlikes) {
+        const QString typed(QChar(lookAlike.typed)), written(QChar(lookAlike.written));
+        EXPECT_EQ(EncodeCp932(typed), EncodeCp932(written)) << typed.toStdString();
+        EXPECT_NE(EncodeCp932(typed), "?") << typed.toStdString();
+    }
+}
 
 TEST(CodePage932, UnencodableCharactersBecomeQuestionMarks)
 {
