@@ -48,8 +48,8 @@ Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWind
     WatchMouseMoves();
     ConnectFilePanel();
     SetTabOrder();
-    CreateShortcuts();
     NameControls();
+    CreateShortcuts();
 }
 
 void Form1::ConnectEvents()

@@ -60,6 +60,8 @@ void Form1::ShowFilePanel(int index)
         const QString& word = index == 9 ? SaveWord : OpenWord;
         LabelVVer[2]->setText(u'　' + word);
         Command1[0]->setText(word);
+        // Named apart from the toolbar's 開く and 保存 beside it.
+        Command1[0]->setAccessibleName(QStringLiteral("スタイルを") + word);
     }
     RefreshFileList();
     PictureM0->show();

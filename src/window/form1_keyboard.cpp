@@ -90,19 +90,11 @@ bool Form1::IsCommandKey(QEvent* event) const
 
 void Form1::NameControls()
 {
-    static constexpr std::array<std::pair<int, const char*>, 9> buttonNames{{
-        {0, "新規"},
-        {10, "開く"},
-        {9, "保存"},
-        {3, "コピー"},
-        {1, "画像ファイルに保存"},
-        {2, "印刷"},
-        {4, "ホームページ"},
-        {5, "説明書"},
-        {20, "閉じる"},
-    }};
-    for (const auto& [index, name] : buttonNames)
-        ImageOp[index]->setAccessibleName(QString::fromUtf8(name));
+    // A toolbar button is named by its tooltip, what a sighted user reads
+    // of it (before its key is added to it).
+    for (ImageButton* button : ImageOp)
+        if (button)
+            button->setAccessibleName(button->toolTip());
 
     static constexpr std::array<const char*, 8> toggleNames{
         "太字", "斜体", "下線", "取り消し線", "影", "縁取り", "縦書き", "枠"};

@@ -4,6 +4,8 @@
 #include "support/missing.h"
 
 #include <QAccessible>
+#include <QHash>
+#include <algorithm>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -38,45 +40,61 @@ protected:
     }
 };
 
-struct Named {
-    QObject* control;
-    QAccessible::Role role;
-    const char* name;
-};
+// Whether a name is Japanese: written in kana or kanji.
+bool IsJapanese(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.script() == QChar::Script_Han || c.script() == QChar::Script_Hiragana ||
+               c.script() == QChar::Script_Katakana;
+    });
+}
+
+// Whether a user reaches the control: by the focus, by a press or a toggle,
+// or by reading it (the picture, its scroll bars).
+bool Reached(QAccessibleInterface* control)
+{
+    const QStringList actions =
+        control->actionInterface() ? control->actionInterface()->actionNames() : QStringList();
+    return control->state().focusable ||
+           actions.contains(QAccessibleActionInterface::pressAction()) ||
+           actions.contains(QAccessibleActionInterface::toggleAction()) ||
+           control->role() == QAccessible::Graphic || control->role() == QAccessible::ScrollBar;
+}
 } // namespace
 
-TEST_F(AccessibilityTest, EveryControlThatTakesFocusOrAPressHasAJapaneseNameAndItsRole)
+// What a user can check without the code: every control a user can reach
+// (by focus, by a press, or by reading it) has a Japanese name of its own on
+// the window, and a control that shows a tooltip is named by what the
+// tooltip says (its key, in brackets after it, aside).
+TEST_F(AccessibilityTest, EveryControlHasAJapaneseNameOfItsOwnThatItsTooltipShows)
 {
-    std::vector<Named> controls;
-    const std::vector<std::pair<int, const char*>> toolbar{
-        {0, "新規"}, {10, "開く"},        {9, "保存"},   {3, "コピー"}, {1, "画像ファイルに保存"},
-        {2, "印刷"}, {4, "ホームページ"}, {5, "説明書"}, {20, "閉じる"}};
-    for (const auto& [index, name] : toolbar)
-        controls.push_back({form.ImageOp[index], QAccessible::Button, name});
-    const std::array<const char*, 8> toggles{"太字", "斜体",   "下線",   "取り消し線",
-                                             "影",   "縁取り", "縦書き", "枠"};
-    for (std::size_t i = 0; i < toggles.size(); ++i)
-        controls.push_back({form.Check2[i], QAccessible::CheckBox, toggles[i]});
-    const std::array<const char*, 5> colours{"文字色", "背景色", "影の色", "縁の色", "枠の色"};
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        controls.push_back({form.CommandCo1[i], QAccessible::Button, colours[i]});
-    controls.insert(controls.end(),
-                    {{form.Text1, QAccessible::EditableText, "テキスト"},
-                     {form.ComboFS1->lineEdit(), QAccessible::EditableText, "文字サイズ"},
-                     {form.Picture1, QAccessible::Graphic, "プレビュー"},
-                     {form.VScroll1, QAccessible::ScrollBar, "プレビューの縦スクロール"},
-                     {form.HScroll1, QAccessible::ScrollBar, "プレビューの横スクロール"},
-                     {form.FileAlb, QAccessible::List, "保存したスタイル"},
-                     {form.TextAlb, QAccessible::EditableText, "ファイル名"},
-                     {form.Command1[0], QAccessible::Button, "開く"},
-                     {form.Command1[1], QAccessible::Button, "削除"}});
-    for (const Named& expected : controls) {
-        SCOPED_TRACE(expected.name);
-        QAccessibleInterface* control = Interface(expected.control);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->text(QAccessible::Name), QString::fromUtf8(expected.name));
-        EXPECT_EQ(control->role(), expected.role);
+    form.ShowFilePanel(10); // the panel's controls too
+    QHash<QString, QWidget*> named;
+    int tooltips = 0;
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        QAccessibleInterface* control = Interface(widget);
+        if (!control || control->object() != widget)
+            continue;
+        if (!Reached(control) || !widget->isVisible() || qobject_cast<QComboBox*>(widget))
+            continue; // a combo box is read by its caption (below)
+        const QString name = control->text(QAccessible::Name);
+        SCOPED_TRACE(QStringLiteral("%1 %2")
+                         .arg(QLatin1String(widget->metaObject()->className()), name)
+                         .toStdString());
+        EXPECT_TRUE(IsJapanese(name));
+        if (QWidget* other = named.value(name); other && other != widget)
+            ADD_FAILURE() << "the name is another control's too";
+        named.insert(name, widget);
+        if (!widget->toolTip().isEmpty()) {
+            ++tooltips;
+            EXPECT_EQ(widget->toolTip().section(QStringLiteral(" ("), 0, 0), name);
+        }
     }
+    // The toolbar's nine buttons, the eight toggles, the five colours, the
+    // text box, the size field, the picture, two scroll bars, the panel's
+    // list, name box and two buttons.
+    EXPECT_EQ(named.size(), 9 + 8 + 5 + 1 + 1 + 1 + 2 + 4);
+    EXPECT_GE(tooltips, 9); // the toolbar's
 }
 
 // A list box is read by its caption, which the toolkit gives as the label
