@@ -1,6 +1,15 @@
 #include "stylefile/atomicfile.h"
 
 #include <QSet>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Flushes waiting at once: enough for the file system to commit them
+// together.
+constexpr int FlushersAtOnce = 8;
+} // namespace
 
 QString WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
@@ -20,21 +29,14 @@ AtomicFileGroup::~AtomicFileGroup() = default;
 AtomicFileGroup::Outcome AtomicFileGroup::Add(const QString& path, const QByteArray& bytes,
                                               int number)
 {
-    // A file the group wrote or will write, under another name of it.
-    const auto earlier = [this](const FileKey& target) {
-        const auto claimed = claimed_.constFind(target);
-        return claimed != claimed_.cend() ? claimed.value() : 0;
-    };
     QString error;
-    if (const std::optional<FileKey> target = PendingFile::TargetOf(path, error);
-        target && earlier(*target) != 0)
-        return {{}, earlier(*target)};
     std::unique_ptr<PendingFile> file =
         PendingFile::Write(path, bytes, PendingFile::Flush::Begin, error);
     if (!file)
         return {error, 0};
-    // The write knows better where names compare without case.
-    if (const int same = earlier(file->Target()); same != 0)
+    // A file the group wrote or will write, under another name of it: the
+    // new bytes wait in a temporary file, which goes with the refusal.
+    if (const int same = claimed_.value(file->Target()); same != 0)
         return {{}, same};
     claimed_.insert(file->Target(), number);
     pending_.push_back({number, std::move(file)});
@@ -45,9 +47,20 @@ std::vector<AtomicFileGroup::Named> AtomicFileGroup::Commit()
 {
     std::vector<Named> named;
     named.reserve(pending_.size());
-    // Every file is on the disk before any takes its name.
+    // Every file is on the disk before any takes its name. The flushes wait
+    // side by side: the file system commits waiting flushes together, where
+    // one after the other each would wait for a commit of its own.
     for (Pending& file : pending_)
-        named.push_back({file.number, {file.file->FinishFlush(), 0}});
+        named.push_back({file.number, {}});
+    {
+        std::atomic<std::size_t> next = 0;
+        std::vector<std::jthread> flushers;
+        for (int i = 0; i < FlushersAtOnce && i < static_cast<int>(pending_.size()); ++i)
+            flushers.emplace_back([&] {
+                for (std::size_t at = next++; at < pending_.size(); at = next++)
+                    named[at].outcome.error = pending_[at].file->FinishFlush();
+            });
+    }
     QHash<FileKey, PendingFile*> folders; // each folder a name was given in, once
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         Outcome& outcome = named[i].outcome;

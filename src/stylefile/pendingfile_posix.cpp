@@ -120,23 +120,15 @@ struct Resolved {
 // The kernel's walk decides whether the path may be followed (loops, too
 // many links, a link in a shared sticky folder that belongs to another user)
 // and where it ends; the folder and name are then found link by link from
-// descriptors, and must end in the very file the walk opened.
+// descriptors, and must end in the very file the walk found.
 std::optional<Resolved> Resolve(const QByteArray& path, QString& error)
 {
+    // stat() walks the path as open() does, with the same rules on links.
     struct stat opened = {};
-    bool exists = false;
-    {
-        const Descriptor probe(::open(path.constData(), O_PATH | O_CLOEXEC));
-        if (probe.Valid()) {
-            exists = ::fstat(probe.Get(), &opened) == 0;
-            if (!exists) {
-                error = SystemReason(errno);
-                return std::nullopt;
-            }
-        } else if (errno != ENOENT) {
-            error = SystemReason(errno);
-            return std::nullopt;
-        }
+    const bool exists = ::stat(path.constData(), &opened) == 0;
+    if (!exists && errno != ENOENT) {
+        error = SystemReason(errno);
+        return std::nullopt;
     }
     if (exists && S_ISDIR(opened.st_mode)) {
         error = SystemReason(EISDIR);
@@ -261,12 +253,20 @@ Descriptor CreateTemporary(int folder, mode_t mode, QByteArray& name)
 
 // Whether the folder compares names without case (exFAT, FAT, a case-folding
 // ext4 folder): the temporary file answers to its name in capitals. The
-// file system's own file numbers cannot tell (FUSE numbers names, not files).
-bool IgnoresCase(int folder, const QByteArray& temporaryName)
+// file system's own file numbers cannot tell (FUSE numbers names, not
+// files). Asked once a folder.
+bool IgnoresCase(const FileKey& folderKey, int folder, const QByteArray& temporaryName)
 {
+    static std::mutex lock;
+    static QHash<FileKey, bool> known;
+    const std::lock_guard hold(lock);
+    if (const auto answer = known.constFind(folderKey); answer != known.cend())
+        return answer.value();
     struct stat status = {};
-    return ::fstatat(folder, temporaryName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) ==
-           0;
+    const bool ignores =
+        ::fstatat(folder, temporaryName.toUpper().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    known.insert(folderKey, ignores);
+    return ignores;
 }
 
 // Writes all the bytes from the descriptor's start; what went wrong, or nothing.
@@ -383,7 +383,7 @@ struct PendingFile::System {
             }
             registry.files.emplace(this, std::pair(folder->Get(), temporaryName));
         }
-        if (IgnoresCase(folder->Get(), temporaryName))
+        if (IgnoresCase(folderKey, folder->Get(), temporaryName))
             target = {folderKey.volume, folderKey.file, QFile::decodeName(name).toCaseFolded()};
         struct stat status = {};
         error = WriteAll(file.Get(), bytes);

@@ -4,15 +4,15 @@
 #include "support/missing.h"
 
 #include <QAccessible>
-#include <QHash>
-#include <algorithm>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 namespace
 {
