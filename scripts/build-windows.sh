@@ -71,4 +71,6 @@ rm -f "$zip"
 stamp=$(git log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
 find "$folder" -exec touch -h -t "$stamp" {} +
 (cd "$out" && find quillo | LC_ALL=C sort | zip -q -X -D -@ "$zip")
+# The commit it was built from: test_wine tests no other commit's zip.
+git rev-parse HEAD >"$zip.commit" 2>/dev/null || rm -f "$zip.commit"
 echo "$zip"

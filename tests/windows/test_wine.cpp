@@ -4,9 +4,11 @@
 // sibling in another process. The programs run from inside the Wine
 // prefix's drive C, not from Z: (whose root is the Linux root).
 #include "platform/callerwindows.h"
+#include "stylefile/wholetext.h"
 #include "support/missing.h"
 #include "support/xserver.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,11 +33,21 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Writes a file with a time long past, so that a program's write of it
+// shows (Rewritten).
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                            QFileDevice::FileModificationTime);
+}
+
+// Whether a program wrote the file since WriteFile made it.
+bool Rewritten(const QString& path)
+{
+    return QFileInfo(path).lastModified().date().year() > 2000;
 }
 
 // One Wine prefix with the zip unpacked in its drive C, and one X server, for
@@ -53,6 +65,8 @@ protected:
         if (!QFile::exists(QStringLiteral(QUILLO_WINDOWS_ZIP)))
             missing = QStringLiteral("the Windows build " QUILLO_WINDOWS_ZIP
                                      " (scripts/build-windows.sh makes it)");
+        else if (const QString stale = StaleZip(); !stale.isEmpty())
+            missing = stale;
         if (!missing.isEmpty())
             return;
         folder = std::make_unique<QTemporaryDir>();
@@ -138,19 +152,42 @@ protected:
         return quillo;
     }
 
+    // Closes the window as a sibling does; it ends on its own, with status 0.
     static void CloseWindow(QProcess* quillo)
     {
         PressCloseOnce(*server, quillo);
         EXPECT_EQ(quillo->state(), QProcess::NotRunning) << "the window did not end";
+        EXPECT_EQ(quillo->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quillo->exitCode(), 0);
+    }
+
+    // Why the zip cannot be tested, when it was built from another commit
+    // than the checkout's; empty when it is the checkout's.
+    static QString StaleZip()
+    {
+        QProcess git;
+        git.start(QStringLiteral("git"),
+                  {"-C", QStringLiteral(QUILLO_SOURCE_DIR), "rev-parse", "HEAD"});
+        git.waitForFinished(10000);
+        const QByteArray head = git.readAllStandardOutput().trimmed();
+        const QByteArray built = Contents(QStringLiteral(QUILLO_WINDOWS_ZIP ".commit")).trimmed();
+        if (!head.isEmpty() && built == head)
+            return {};
+        return QStringLiteral("a zip of this commit %1: " QUILLO_WINDOWS_ZIP
+                              " is of %2 (scripts/build-windows.sh builds it)")
+            .arg(QString::fromLatin1(head), built.isEmpty() ? QStringLiteral("another commit")
+                                                            : QString::fromLatin1(built));
     }
 
     // What the Linux window writes back after reading an autosave: it is
     // started offscreen on it, and a signal closes it.
-    static QByteArray LinuxRoundTrip(const QByteArray& autosave)
+    static QByteArray LinuxRoundTrip(const QByteArray& autosave, const QString& wholeText = {})
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("config/quillo/quillo.ini");
-        if (!WriteFile(path, autosave))
+        if (!WriteFile(path, autosave) ||
+            (!wholeText.isEmpty() && !WriteFile(dir.filePath("config/quillo/" + WholeTextFileName),
+                                                WholeTextFile(autosave, wholeText))))
             return {};
         QProcess quillo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -163,14 +200,18 @@ protected:
         environment.insert("QUILLO_ROOT_FOLDER", dir.path());
         quillo.setProcessEnvironment(environment);
         quillo.start(QStringLiteral(QUILLO_PROGRAM), {});
-        for (int i = 0; i < 100 && !QFile::exists(dir.filePath("data/Quillo_Data")) &&
+        // Its folders are made at start; a signal that comes then is taken
+        // once the start is done, the autosave read.
+        for (int i = 0; i < 200 && !QFile::exists(dir.filePath("data/Quillo_Data")) &&
                         !QFile::exists(dir.filePath("Quillo_Data"));
              ++i)
             QThread::msleep(50);
-        QThread::msleep(500);
         ::kill(static_cast<pid_t>(quillo.processId()), SIGTERM);
-        quillo.waitForFinished(10000);
-        return Contents(path);
+        const bool ended = quillo.waitForFinished(10000) &&
+                           quillo.exitStatus() == QProcess::NormalExit && quillo.exitCode() == 0;
+        EXPECT_TRUE(ended) << "the Linux window did not end cleanly";
+        EXPECT_TRUE(Rewritten(path)) << "the Linux window wrote no autosave";
+        return ended && Rewritten(path) ? Contents(path) : QByteArray();
     }
 
     static inline QString missing;
@@ -216,17 +257,43 @@ QByteArray EveryCharacterStyle()
 
 namespace
 {
-// The smallest rectangle holding every pixel that is not the background's
-// colour (the top-left pixel's): where the picture has ink.
+// The drawings' frame, in its default colour.
+constexpr QRgb Frame = qRgb(255, 0, 0);
+
+// Whether a pixel is ink: not the default white background, by more than a
+// little.
+bool IsInk(QRgb pixel)
+{
+    return qRed(pixel) < 224 || qGreen(pixel) < 224 || qBlue(pixel) < 224;
+}
+
+// The smallest rectangle holding every pixel of ink.
 QRect Ink(const QImage& image)
 {
-    const QRgb background = image.pixel(0, 0);
     QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
+            if (IsInk(image.pixel(x, y)))
                 ink |= QRect(x, y, 1, 1);
     return ink;
+}
+
+// Of the pixels that are ink in either picture, the share that differ by
+// more than a quarter of a channel: neither the background nor the frame,
+// however large, dilutes a difference.
+double DifferingInkShare(const QImage& a, const QImage& b)
+{
+    int ink = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if ((!IsInk(p) && !IsInk(q)) || (p == Frame && q == Frame))
+                continue;
+            ++ink;
+            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 64;
+        }
+    return ink ? differing / double(ink) : 1.0;
 }
 
 struct Drawing {
@@ -239,23 +306,26 @@ struct Drawing {
 // Windows' font engine draws thinner, lighter glyphs than FreeType, and it
 // thickens and slants the synthesised bold and italic faces and places the
 // underline its own way: the same text is laid out the same, at the same
-// size, but its pixels differ along the strokes. Measured: 3.4 % of the
-// pixels of plain text, 1.3 % of a vertical picture with every layer, 22.4 %
-// of synthesised bold italic with both lines (by more than a quarter of a
-// channel); the ink's edges within a pixel, the underline's 4 pixels higher.
-// Tested at about half as much again.
+// size, but its pixels differ along the strokes. Measured over the ink (the
+// pixels that are not background in either picture, the frame aside), by
+// more than a quarter of a channel: 17.0 % of plain text, 5.1 % of a
+// vertical picture with every layer, 63.1 % of synthesised bold italic with
+// both lines, whose strokes each engine thickens and slants its own way; the
+// ink's edges within a pixel, the underline's 4 pixels higher. Tested at
+// about a third as much again: a picture that lacked its text, or a layer,
+// or drew another text, differs in most of its ink.
 TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
 {
     const std::vector<Drawing> drawings{
-        {{"--text", "縦書き、テスト。ABC", "--font", "IPAGothic", "--size", "48"}, 2, 0.05},
+        {{"--text", "縦書き、テスト。ABC", "--font", "IPAGothic", "--size", "48"}, 2, 0.22},
         {{"--text", "縦書き、テスト。ABC\nー１２", "--font", "IPAGothic", "--size", "48",
           "--vertical", "--shadow", "--outline", "--frame"},
          2,
-         0.02},
+         0.07},
         {{"--text", "太字 Italic", "--font", "IPAMincho", "--size", "36", "--bold", "--italic",
           "--underline", "--strikeout"},
          6,
-         0.33},
+         0.80},
     };
     for (std::size_t i = 0; i < drawings.size(); ++i) {
         const QStringList& options = drawings[i].options;
@@ -280,16 +350,8 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
                                    std::pair{windowsInk.right(), linuxInk.right()},
                                    std::pair{windowsInk.bottom(), linuxInk.bottom()}})
             EXPECT_LE(std::abs(a - b), drawings[i].inkShift);
-        int differing = 0;
-        for (int y = 0; y < windows.height(); ++y)
-            for (int x = 0; x < windows.width(); ++x) {
-                const QRgb a = windows.pixel(x, y), b = linuxImage.pixel(x, y);
-                differing += std::abs(qRed(a) - qRed(b)) > 64 ||
-                             std::abs(qGreen(a) - qGreen(b)) > 64 ||
-                             std::abs(qBlue(a) - qBlue(b)) > 64;
-            }
-        const double share = differing / double(windows.width() * windows.height());
-        std::printf("%s: %.4f of the pixels differ\n", qPrintable(options.join(' ')), share);
+        const double share = DifferingInkShare(windows, linuxImage);
+        std::printf("%s: %.4f of the ink differs\n", qPrintable(options.join(' ')), share);
         EXPECT_LT(share, drawings[i].tolerance);
     }
 }
@@ -305,10 +367,13 @@ TEST_F(WineTest, StyleFilesPassBetweenTheLinuxAndWindowsProgramsByteForByte)
     const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
     ASSERT_TRUE(WriteFile(autosave, linuxStyle));
     CloseWindow(StartWindow({}));
+    ASSERT_TRUE(Rewritten(autosave)) << "the Windows window wrote no autosave";
     EXPECT_EQ(Contents(autosave), linuxStyle);
 
     // A caller that raises the size: a file the Windows program made.
+    ASSERT_TRUE(WriteFile(autosave, linuxStyle));
     CloseWindow(StartWindow({"pallado"}));
+    ASSERT_TRUE(Rewritten(autosave)) << "the Windows window wrote no autosave";
     const QByteArray windowsStyle = Contents(autosave);
     ASSERT_TRUE(windowsStyle.contains("\r\n50\r\n")) << windowsStyle.toStdString();
     EXPECT_EQ(LinuxRoundTrip(windowsStyle), windowsStyle);
@@ -325,6 +390,7 @@ TEST_F(WineTest, EveryCharacterOfTheCodePageComesBackAsTheLinuxProgramWroteIt)
     const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
     ASSERT_TRUE(WriteFile(autosave, linuxWritten));
     CloseWindow(StartWindow({}));
+    ASSERT_TRUE(Rewritten(autosave)) << "the Windows window wrote no autosave";
     const QByteArray windowsWritten = Contents(autosave);
     ASSERT_EQ(windowsWritten.size(), linuxWritten.size());
     for (qsizetype i = 0; i < linuxWritten.size(); ++i)
@@ -337,10 +403,29 @@ TEST_F(WineTest, EveryCharacterOfTheCodePageComesBackAsTheLinuxProgramWroteIt)
         }
 }
 
+// Characters the code page lacks, or holds only as a look-alike, are
+// written to the same bytes by both programs. The text reaches each whole,
+// through the UTF-8 copy kept beside the autosave.
+TEST_F(WineTest, CharactersTheCodePageLacksAreWrittenAlikeByBothPrograms)
+{
+    const QString text = QStringLiteral("é½😀¥‾〜‖−¢£¬ and ASCII");
+    const QByteArray linuxWritten = LinuxRoundTrip(AStyle, text);
+    ASSERT_TRUE(linuxWritten.contains("???\\~\x81\x60")) << linuxWritten.toStdString();
+    const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
+    ASSERT_TRUE(WriteFile(autosave, AStyle));
+    ASSERT_TRUE(WriteFile(RoamingFolder() + "/quillo/" + WholeTextFileName,
+                          WholeTextFile(AStyle, text)));
+    CloseWindow(StartWindow({}));
+    ASSERT_TRUE(Rewritten(autosave)) << "the Windows window wrote no autosave";
+    EXPECT_EQ(Contents(autosave).toHex(' ').toStdString(), linuxWritten.toHex(' ').toStdString());
+}
+
 TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
 {
     const QString record = DriveC() + "/record.txt";
     QFile::remove(record);
+    for (const char* handOff : {"handover.sys", "orvane.sys"})
+        QFile::remove(RoamingFolder() + "/quillo/" + handOff);
     ASSERT_TRUE(WriteFile(RoamingFolder() + "/quillo/quillo.ini", AStyle));
     QProcess* receiver = StartWindowsProgram(QStringLiteral("C:\\receiver.exe"),
                                              {OrvaneTitle, QStringLiteral("C:\\record.txt")});
