@@ -97,10 +97,13 @@ TEST_F(WaylandSessionTest, WithoutAnXDisplayTheWindowRunsOnWaylandAndASignalEnds
     XServer server(/*windowManager=*/false);
     QProcess* quillo =
         LaunchQuillo(server, dir.path(), {"orvane"}, OnWayland(wayland, /*withX=*/false));
-    // Start-up made the per-user folder; the window then stays up.
-    for (int i = 0; i < 200 && !QFile::exists(dir.filePath("config/quillo")); ++i)
+    // Start-up makes the per-user folder once the toolkit runs on the
+    // compositor (a platform it cannot start on ends it before); a signal
+    // that comes then is taken once the start is done.
+    for (int i = 0; i < 200 && !QFile::exists(dir.filePath("config/quillo")) &&
+                    quillo->state() == QProcess::Running;
+         ++i)
         QThread::msleep(50);
-    QThread::msleep(1500);
     ASSERT_EQ(quillo->state(), QProcess::Running) << quillo->readAllStandardError().toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(quillo->processId()), SIGTERM), 0);
