@@ -90,7 +90,7 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 display=":$(cat "$display_file")"
 # A user of the check's own, under a name no account has.
 for _ in $(seq 20); do
-    name=quillotest-$(tr -dc 'a-z0-9' </dev/urandom | head -c 8)
+    name=quillotest-$(printf '%04x%04x' $RANDOM $RANDOM)
     getent passwd "$name" >/dev/null && continue
     "${as_root[@]}" useradd -m "$name" && user=$name
     break
