@@ -135,7 +135,7 @@ report=$(cd "$work" && as_user "$user" "$user_home" quillo-render --text 'イン
 # root's run makes and changes nothing at the file system's root, whatever
 # is there already (a copy run from its build folder as root makes
 # /Quillo_Data, as such a copy should).
-at_the_root() { ls -A /; ls -laR --time-style=full-iso /Quillo_Data 2>&1; }
+at_the_root() { ls -A /; ls -laR --time-style=full-iso /Quillo_Data 2>&1 || true; }
 root_before=$(at_the_root)
 "${as_root[@]}" chown root: "$root_home"
 run_window root "$root_home"
