@@ -31,6 +31,9 @@ bash scripts/fuzz.sh 60
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_SANITIZE=ON \
     -DQUILLO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+# Two frames of each allocation: the leak suppressions match the library
+# that allocated, not any library on the way (tests/lsan.supp).
+ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" \
     -E test_wine # the Windows programs it runs are no sanitizer build's
