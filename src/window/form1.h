@@ -9,6 +9,7 @@
 #include "window/resultpicture.h"
 #include "window/stylelist.h"
 #include "window/togglebutton.h"
+#include "window/toolbarcommands.h"
 
 #include <QKeySequence>
 #include <QMap>
@@ -61,7 +62,11 @@ public:
 
     // Writes the whole picture to a file the user names, as BMP, JPEG or PNG.
     void ExportImage();
+    // Runs the toolbar command of the button ImageOp(index).
     void ImageOp_Click(int index);
+    // The toolbar's commands, each whole (what it is called, shows, is
+    // pressed with and runs).
+    static const ToolbarCommandTable& ToolbarCommands();
 
     // Opens the style-file panel: 9 in save mode, 10 in open mode.
     void ShowFilePanel(int index);
@@ -145,8 +150,15 @@ private:
     void Check2_Click();
     void CommandCo1_Click(int index);
     void ImageOp_MouseMove(int index);
+    // The commands the toolbar table runs, besides the export and the panel.
+    void NewText();
     void PrintImage();
     void CopyImage();
+    void OpenHomePage();
+    void OpenManual();
+    void OfferSaveName();
+    void ShowOpenPanel();
+    ImageButton* MakeCommandButton(const ToolbarCommand& command, QWidget* parent);
     void HideHighlight();
     // The status line's text, which the picture also reports to assistive tools.
     void ShowStatus(const QString& text);

@@ -13,21 +13,6 @@
 
 namespace
 {
-struct CommandKey {
-    int index; // the ImageOp button whose command the key runs
-    QKeyCombination key;
-};
-
-// Ctrl+C copies text in the text boxes, so the picture is copied with Shift.
-constexpr std::array<CommandKey, 7> CommandKeys{{
-    {0, Qt::CTRL | Qt::Key_N},
-    {10, Qt::CTRL | Qt::Key_O},
-    {9, Qt::CTRL | Qt::Key_S},
-    {3, Qt::CTRL | Qt::SHIFT | Qt::Key_C},
-    {1, Qt::CTRL | Qt::Key_E},
-    {2, Qt::CTRL | Qt::Key_P},
-    {5, Qt::Key_F1},
-}};
 constexpr std::array<QKeyCombination, 2> CloseKeys{Qt::CTRL | Qt::Key_Q, Qt::CTRL | Qt::Key_W};
 
 // The tooltip with its key after it: 「保存 (Ctrl+S)」.
@@ -56,23 +41,24 @@ void Caption(QLabel* label, QWidget* control)
 
 void Form1::CreateShortcuts()
 {
-    for (const CommandKey& command : CommandKeys) {
+    for (const ToolbarCommand& command : ToolbarCommands()) {
+        if (command.key.toCombined() == 0)
+            continue;
         const QKeySequence key(command.key);
-        connect(AddKeyAction(this, key, Qt::WindowShortcut), &QAction::triggered, this,
-                [this, index = command.index] { ImageOp_Click(index); });
+        // The panel's own command works while the focus is in the panel.
+        const bool onThePanel = command.left == OnThePanel;
+        connect(AddKeyAction(onThePanel ? PictureM0 : static_cast<QWidget*>(this), key,
+                             onThePanel ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut),
+                &QAction::triggered, this, [this, index = command.index] { ImageOp_Click(index); });
         NameKeyInToolTip(ImageOp[command.index], key);
-        commandKeys_.append(key);
+        if (!onThePanel)
+            commandKeys_.append(key);
     }
     for (const QKeyCombination closeKey : CloseKeys) {
         connect(AddKeyAction(this, closeKey, Qt::WindowShortcut), &QAction::triggered, this,
                 &QWidget::close);
         commandKeys_.append(closeKey);
     }
-    // Escape closes the panel while the focus is in it.
-    const QKeySequence escape(Qt::Key_Escape);
-    connect(AddKeyAction(PictureM0, escape, Qt::WidgetWithChildrenShortcut), &QAction::triggered,
-            this, [this] { ImageOp_Click(20); });
-    NameKeyInToolTip(ImageOp[20], escape);
     for (QObject* textBox : {static_cast<QObject*>(Text1), static_cast<QObject*>(TextAlb),
                              static_cast<QObject*>(ComboFS1)})
         textBox->installEventFilter(this);

@@ -61,12 +61,6 @@ QLabel* MakeBanner(QWidget* parent, const QString& caption, QRect place)
     return banner;
 }
 
-struct ButtonPlace {
-    int index;
-    int left;
-    const char* toolTip;
-};
-
 struct TogglePlace {
     int index;
     int left;
@@ -181,22 +175,9 @@ void Form1::CreateControls()
 
 void Form1::CreateToolbar()
 {
-    static constexpr std::array<ButtonPlace, 8> buttons{{
-        {0, 0, "新規"},
-        {10, 720, "開く"},
-        {9, 1440, "保存"},
-        {3, 2160, "コピー"},
-        {1, 2880, "ペイント：Bmp,Jpg,Gifファイルで保存する"},
-        {2, 3600, "印刷"},
-        {4, 5880, "Kestrune♪ホームページへアクセスする"},
-        {5, 6600, "説明書"},
-    }};
-    for (const ButtonPlace& place : buttons) {
-        auto* button = new ImageButton(ToolbarIcon(place.index), ToolbarIconSize,
-                                       QString::fromUtf8(place.toolTip), this);
-        button->move(Twips(place.left, 240, 0, 0).topLeft());
-        ImageOp[place.index] = button;
-    }
+    for (const ToolbarCommand& command : ToolbarCommands())
+        if (command.left != OnThePanel)
+            MakeCommandButton(command, this)->move(Twips(command.left, 240, 0, 0).topLeft());
     ShapeCMask[0] = new AndMaskShape(HighlightMask, this);
     ShapeCMask[0]->setGeometry(Twips(0, 0, 615, 495));
     ShapeCMask[0]->hide();
@@ -217,9 +198,9 @@ void Form1::CreateFilePanel()
     LabelVVer[2] = MakeBanner(PictureM0, QStringLiteral("　開く"), inside(Twips(0, 0, 4575, 720)));
     LabelVVer[2]->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     LabelVVer[2]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ImageOp[20] =
-        new ImageButton(ToolbarIcon(20), ToolbarIconSize, QStringLiteral("閉じる"), PictureM0);
-    ImageOp[20]->move(inside(Twips(3840, 0, 0, 0)).topLeft());
+    for (const ToolbarCommand& command : ToolbarCommands())
+        if (command.left == OnThePanel)
+            MakeCommandButton(command, PictureM0)->move(inside(Twips(3840, 0, 0, 0)).topLeft());
     ShapeCMask[2] = new AndMaskShape(HighlightMask, PictureM0);
     ShapeCMask[2]->setGeometry(inside(Twips(0, 0, 615, 495)));
     ShapeCMask[2]->hide();

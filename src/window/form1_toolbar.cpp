@@ -25,7 +25,7 @@ QString HomePageAddress()
 void Form1::ImageOp_MouseMove(int index)
 {
     // The panel's close button has a rectangle of its own inside the panel.
-    HoverMaskIndex = index == 20 ? 2 : 0;
+    HoverMaskIndex = index == ClosePanelCommand ? 2 : 0;
     AndMaskShape* mask = ShapeCMask[HoverMaskIndex];
     mask->setGeometry(ImageOp[index]->geometry());
     mask->show();
@@ -36,44 +36,75 @@ void Form1::HideHighlight()
     ShapeCMask[HoverMaskIndex]->hide();
 }
 
+const ToolbarCommandTable& Form1::ToolbarCommands()
+{
+    // Ctrl+C copies text in the text boxes, so the picture is copied with
+    // Shift; Escape closes the panel while the focus is in it.
+    static const ToolbarCommandTable commands{{
+        {NewCommand, "新規", 0, Qt::CTRL | Qt::Key_N, DrawNewIcon, &Form1::NewText},
+        {OpenCommand, "開く", 720, Qt::CTRL | Qt::Key_O, DrawOpenIcon, &Form1::ShowOpenPanel},
+        {SaveCommand, "保存", 1440, Qt::CTRL | Qt::Key_S, DrawSaveIcon, &Form1::OfferSaveName},
+        {CopyCommand, "コピー", 2160, Qt::CTRL | Qt::SHIFT | Qt::Key_C, DrawCopyIcon,
+         &Form1::CopyImage},
+        {ExportCommand, "ペイント：Bmp,Jpg,Gifファイルで保存する", 2880, Qt::CTRL | Qt::Key_E,
+         DrawExportIcon, &Form1::ExportImage},
+        {PrintCommand, "印刷", 3600, Qt::CTRL | Qt::Key_P, DrawPrintIcon, &Form1::PrintImage},
+        {HomePageCommand,
+         "Kestrune♪ホームページへアクセスする",
+         5880,
+         {},
+         DrawHomePageIcon,
+         &Form1::OpenHomePage},
+        {ManualCommand, "説明書", 6600, Qt::Key_F1, DrawManualIcon, &Form1::OpenManual},
+        {ClosePanelCommand, "閉じる", OnThePanel, Qt::Key_Escape, DrawCloseIcon,
+         &Form1::HideFilePanel},
+    }};
+    return commands;
+}
+
+ImageButton* Form1::MakeCommandButton(const ToolbarCommand& command, QWidget* parent)
+{
+    auto* button = new ImageButton(ToolbarIcon(command.picture), ToolbarIconSize,
+                                   QString::fromUtf8(command.toolTip), parent);
+    ImageOp[command.index] = button;
+    return button;
+}
+
 void Form1::ImageOp_Click(int index)
 {
     HideHighlight();
-    switch (index) {
-    case 0:
-        SetText(QString());
-        desktop_.Beep();
-        break;
-    case 1:
-        ExportImage();
-        break;
-    case 2:
-        PrintImage();
-        break;
-    case 3:
-        CopyImage();
-        break;
-    case 4:
-        desktop_.OpenUrl(HomePageAddress());
-        break;
-    case 5:
-        desktop_.OpenUrl(places_.programFolder + QStringLiteral("/quillo.htm"));
-        break;
-    case 9:
-        // The name on offer: the text without its line breaks, cut to 8 characters.
-        if (TextAlb->text().isEmpty())
-            TextAlb->setText(CurrentStyle().Text.remove(QStringLiteral("\r\n")).left(8));
-        ShowFilePanel(9);
-        break;
-    case 10:
-        ShowFilePanel(10);
-        break;
-    case 20:
-        HideFilePanel();
-        break;
-    default:
-        break;
-    }
+    for (const ToolbarCommand& command : ToolbarCommands())
+        if (command.index == index)
+            (this->*command.run)();
+}
+
+void Form1::NewText()
+{
+    SetText(QString());
+    desktop_.Beep();
+}
+
+void Form1::OpenHomePage()
+{
+    desktop_.OpenUrl(HomePageAddress());
+}
+
+void Form1::OpenManual()
+{
+    desktop_.OpenUrl(places_.programFolder + QStringLiteral("/quillo.htm"));
+}
+
+void Form1::OfferSaveName()
+{
+    // The name on offer: the text without its line breaks, cut to 8 characters.
+    if (TextAlb->text().isEmpty())
+        TextAlb->setText(CurrentStyle().Text.remove(QStringLiteral("\r\n")).left(8));
+    ShowFilePanel(9);
+}
+
+void Form1::ShowOpenPanel()
+{
+    ShowFilePanel(10);
 }
 
 void Form1::PrintImage()

@@ -33,12 +33,14 @@ void Page(QPainter& p, QRectF r)
                              {r.right(), r.top() + fold}});
 }
 
-void NewIcon(QPainter& p)
+} // namespace
+
+void DrawNewIcon(QPainter& p)
 {
     Page(p, QRectF(12, 7, 24, 34));
 }
 
-void OpenIcon(QPainter& p)
+void DrawOpenIcon(QPainter& p)
 {
     QPainterPath folder;
     folder.moveTo(6, 14);
@@ -54,7 +56,7 @@ void OpenIcon(QPainter& p)
     p.drawPolyline(QPolygonF{{24, 12}, {30, 6}, {36, 12}});
 }
 
-void SaveIcon(QPainter& p)
+void DrawSaveIcon(QPainter& p)
 {
     QPainterPath disk;
     disk.moveTo(8, 8);
@@ -69,13 +71,13 @@ void SaveIcon(QPainter& p)
     p.drawRect(QRectF(13, 25, 22, 15));
 }
 
-void CopyIcon(QPainter& p)
+void DrawCopyIcon(QPainter& p)
 {
     Page(p, QRectF(8, 6, 20, 28));
     Page(p, QRectF(20, 14, 20, 28));
 }
 
-void PaintIcon(QPainter& p)
+void DrawExportIcon(QPainter& p)
 {
     QPainterPath palette;
     palette.addEllipse(QRectF(5, 10, 34, 28));
@@ -91,7 +93,7 @@ void PaintIcon(QPainter& p)
     p.drawEllipse(QPointF(24, 37), 3, 3);
 }
 
-void PrintIcon(QPainter& p)
+void DrawPrintIcon(QPainter& p)
 {
     p.drawRect(QRectF(14, 7, 20, 12));
     p.drawRoundedRect(QRectF(6, 19, 36, 15), 3, 3);
@@ -103,7 +105,7 @@ void PrintIcon(QPainter& p)
     p.drawEllipse(QPointF(36, 24), 1.5, 1.5);
 }
 
-void HomePageIcon(QPainter& p)
+void DrawHomePageIcon(QPainter& p)
 {
     // A pair of beamed eighth notes.
     p.setBrush(Qt::white);
@@ -115,7 +117,7 @@ void HomePageIcon(QPainter& p)
     p.drawPolygon(beam);
 }
 
-void ManualIcon(QPainter& p)
+void DrawManualIcon(QPainter& p)
 {
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(38);
@@ -124,13 +126,16 @@ void ManualIcon(QPainter& p)
     p.drawText(QRectF(0, 0, Size, Size), Qt::AlignCenter, QStringLiteral("?"));
 }
 
-void CloseIcon(QPainter& p)
+void DrawCloseIcon(QPainter& p)
 {
     p.setPen(WhitePen(3));
     p.drawEllipse(QPointF(24, 24), 17, 17);
     p.drawLine(QPointF(17, 17), QPointF(31, 31));
     p.drawLine(QPointF(31, 17), QPointF(17, 31));
 }
+
+namespace
+{
 
 void Glyph(QPainter& p, QSize size, const QString& letter, bool bold, bool italic, bool underline)
 {
@@ -188,44 +193,14 @@ private:
 };
 } // namespace
 
-QIcon ToolbarIcon(int index)
+QIcon ToolbarIcon(ToolbarDrawing draw)
 {
-    return QIcon(new DrawnIconEngine(ToolbarIconSize, [index](QPainter& p) {
+    return QIcon(new DrawnIconEngine(ToolbarIconSize, [draw](QPainter& p) {
         p.fillRect(QRect(QPoint(), ToolbarIconSize), Banner);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(WhitePen(2.5));
         p.setBrush(Qt::NoBrush);
-        switch (index) {
-        case 0:
-            NewIcon(p);
-            break;
-        case 1:
-            PaintIcon(p);
-            break;
-        case 2:
-            PrintIcon(p);
-            break;
-        case 3:
-            CopyIcon(p);
-            break;
-        case 4:
-            HomePageIcon(p);
-            break;
-        case 5:
-            ManualIcon(p);
-            break;
-        case 9:
-            SaveIcon(p);
-            break;
-        case 10:
-            OpenIcon(p);
-            break;
-        case 20:
-            CloseIcon(p);
-            break;
-        default:
-            break;
-        }
+        draw(p);
     }));
 }
 

@@ -61,35 +61,73 @@ protected:
 
 } // namespace
 
-// With the focus in the text box, as it usually is: the box takes no
-// command's key for itself (on X11 it would take Ctrl+E to the line's end).
-TEST_F(KeyboardTest, EachCommandsKeyRunsItFromTheTextBox)
+namespace
 {
-    const std::vector<std::pair<const char*, std::function<bool()>>> commands{
-        {"ctrl+n", [&] { return form.Text1->toPlainText().isEmpty() && desktop.beeps == 1; }},
-        {"ctrl+o",
-         [&] { return form.PictureM0->isVisible() && form.Command1[0]->text() == "開く"; }},
-        {"ctrl+s",
-         [&] { return form.PictureM0->isVisible() && form.Command1[0]->text() == "保存"; }},
-        {"ctrl+shift+c",
-         [&] { return desktop.beeps == 1 && !QGuiApplication::clipboard()->image().isNull(); }},
-        {"ctrl+e", [&] { return dialogs.saveDialogTypes.size() == 1; }},
-        {"ctrl+p", [&] { return dialogs.okCancelQuestions == QStringList{"印刷します"}; }},
-        {"F1",
-         [&] { return desktop.opened.size() == 1 && desktop.opened[0].endsWith("/quillo.htm"); }},
-    };
-    for (const auto& [keys, ran] : commands) {
-        SCOPED_TRACE(keys);
+// What a command leaves that a user can see or the fakes record.
+struct Outcome {
+    QString text;
+    bool panel;
+    QString panelAction;
+    int beeps;
+    QStringList opened;
+    std::vector<int> saveDialogs;
+    QStringList questions;
+    bool copiedPicture;
+    bool operator==(const Outcome&) const = default;
+};
+
+// The key a tooltip names, as xdotool names it: 「保存 (Ctrl+S)」 gives
+// "ctrl+s"; none for a tooltip that names none.
+QString KeyOfToolTip(const QString& toolTip)
+{
+    if (!toolTip.endsWith(u')') || !toolTip.contains(QStringLiteral(" (")))
+        return {};
+    QString key = toolTip.section(QStringLiteral(" ("), -1).chopped(1);
+    if (key == u"Esc")
+        return QStringLiteral("Escape");
+    return key.size() == 2 && key.startsWith(u'F') ? key : key.toLower();
+}
+} // namespace
+
+// What a user can check of every button whose tooltip names a key: the key,
+// pressed through the X server with the focus in the text box, does what a
+// click on that button does. A key that ran another command, or none, fails.
+TEST_F(KeyboardTest, EachKeyRunsTheCommandOfTheButtonWhoseTooltipNamesIt)
+{
+    const auto reset = [&] {
         form.SetText(QStringLiteral("鍵盤"));
-        form.PictureM0->hide();
+        form.ImageOp_Click(ClosePanelCommand);
         form.Text1->setFocus();
         desktop.beeps = 0;
         desktop.opened.clear();
         dialogs.saveDialogTypes.clear();
         dialogs.okCancelQuestions.clear();
         QGuiApplication::clipboard()->clear();
-        EXPECT_TRUE(Press({keys}, ran));
+    };
+    const auto outcome = [&] {
+        return Outcome{form.Text1->toPlainText(),
+                       form.PictureM0->isVisible(),
+                       form.Command1[0]->text(),
+                       desktop.beeps,
+                       desktop.opened,
+                       dialogs.saveDialogTypes,
+                       dialogs.okCancelQuestions,
+                       !QGuiApplication::clipboard()->image().isNull()};
+    };
+    int keys = 0;
+    for (ImageButton* button : form.ImageOp) {
+        const QString key = KeyOfToolTip(button->toolTip());
+        if (key.isEmpty() || button->parentWidget() == form.PictureM0)
+            continue; // the panel's key is tested with the panel open
+        SCOPED_TRACE(button->toolTip().toStdString());
+        ++keys;
+        reset();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        const Outcome clicked = outcome();
+        ASSERT_NE(clicked, (reset(), outcome())) << "a click that does nothing tests nothing";
+        EXPECT_TRUE(Press({key}, [&] { return outcome() == clicked; }));
     }
+    EXPECT_EQ(keys, 7);
 }
 
 // The one-line boxes would take Ctrl+E to their line's end.

@@ -106,11 +106,14 @@ TEST_F(ScaledWindowTest, AtAFractionalScaleThePictureIsScaledSmoothly)
 
 TEST_F(ScaledWindowTest, TheToolbarIconsAreDrawnAtTheScreensPixels)
 {
-    for (const int index : {0, 1, 2, 3, 4, 5, 9, 10}) {
+    for (const ToolbarCommand& command : Form1::ToolbarCommands()) {
+        if (command.left == OnThePanel)
+            continue; // the panel is not shown
+        const int index = command.index;
         SCOPED_TRACE(index);
-        const QImage drawn = ToolbarIcon(index).pixmap(ToolbarIconSize, scale).toImage();
+        const QImage drawn = ToolbarIcon(command.picture).pixmap(ToolbarIconSize, scale).toImage();
         ASSERT_EQ(drawn.size(), ToolbarIconSize * scale);
-        const QImage small = ToolbarIcon(index).pixmap(ToolbarIconSize, 1.0).toImage();
+        const QImage small = ToolbarIcon(command.picture).pixmap(ToolbarIconSize, 1.0).toImage();
         // The icon drawn at the screen's pixels is no enlargement of the small one...
         for (const auto mode : {Qt::FastTransformation, Qt::SmoothTransformation})
             ASSERT_GT(DifferingShare(drawn, Enlarged(small, drawn.size(), mode), 32), 0.02);
