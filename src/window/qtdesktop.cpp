@@ -38,7 +38,17 @@ Desktop::PrintResult QtDesktop::Print(const QImage& image, double screenDotsPerI
         return PrintResult::Failed;
     // A text image printed through JPEG would blur the edges of its letters.
     painter.setRenderHint(QPainter::LosslessImageRendering);
+    // At its own size from the printable area's corner; a picture larger
+    // than that area (a sign at 200 pt) is scaled down to it, centred and in
+    // proportion, rather than cut off.
     const double scale = printer.resolution() / screenDotsPerInch;
-    painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+    const QSizeF natural(image.width() * scale, image.height() * scale);
+    const QRectF printable(0, 0, printer.width(), printer.height());
+    QRectF place(QPointF(), natural);
+    if (natural.width() > printable.width() || natural.height() > printable.height()) {
+        place.setSize(natural.scaled(printable.size(), Qt::KeepAspectRatio));
+        place.moveCenter(printable.center());
+    }
+    painter.drawImage(place, image);
     return painter.end() ? PrintResult::Printed : PrintResult::Failed;
 }
