@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <algorithm>
 
 namespace
@@ -124,9 +125,23 @@ TextStyle Form1::CurrentStyle() const
     return style;
 }
 
-void Form1::SetText(const QString& text)
+void Form1::SetText(const QString& text, TextReplacement how)
 {
-    Text1->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString plain = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (how == TextReplacement::Fresh) {
+        Text1->setPlainText(plain);
+        return;
+    }
+    // The same text is no edit, but raises the Change all the same.
+    if (Text1->toPlainText() == plain) {
+        Text1_Change();
+        return;
+    }
+    QTextCursor cursor(Text1->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(plain);
+    cursor.endEditBlock();
 }
 
 void Form1::SelectFont(const QString& name)

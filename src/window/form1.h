@@ -43,8 +43,13 @@ public:
     // The style as the controls hold it now.
     TextStyle CurrentStyle() const;
 
+    // How a new text takes the old one's place: afresh, the text box's undo
+    // history starting over, or as one edit that its Undo (Ctrl+Z) takes back.
+    enum class TextReplacement { Fresh, Undoable };
+
     // Programmatic changes, raising the events a user's edit would.
-    void SetText(const QString& text);     // Change of Text1
+    void SetText(const QString& text, // Change of Text1
+                 TextReplacement how = TextReplacement::Fresh);
     void SelectFont(const QString& name);  // Click of ComboFont1
     void SetSizeText(const QString& text); // Change of ComboFS1
     void SelectSizeEntry(int index);       // Click of ComboFS1
@@ -55,7 +60,7 @@ public:
     // Loads a style file into the controls; a path that names no ordinary
     // file changes nothing. The controls' events run as each value arrives,
     // but the image is rendered once, at the end.
-    void ReadStyleFile(const QString& path);
+    void ReadStyleFile(const QString& path, TextReplacement how = TextReplacement::Fresh);
     // Writes the current style; returns what went wrong, or an empty string.
     // *lossy tells whether characters were replaced by "?".
     QString WriteStyleFile(const QString& path, bool* lossy = nullptr) const;

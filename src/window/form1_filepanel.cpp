@@ -116,7 +116,7 @@ void Form1::OpenNamedStyle(const QString& name)
     // A name with a path in it names no style file: nothing outside the data
     // folder is ever read.
     if (NamesAFileInFolder(name))
-        ReadStyleFile(PathInDataFolder(name));
+        ReadStyleFile(PathInDataFolder(name), TextReplacement::Undoable);
     HideFilePanel();
     RefreshFileList();
 }

@@ -47,7 +47,7 @@ void Form1::ResolveFolders()
     LabelAlb->adjustSize();
 }
 
-void Form1::ReadStyleFile(const QString& path)
+void Form1::ReadStyleFile(const QString& path, TextReplacement how)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -75,7 +75,7 @@ void Form1::ReadStyleFile(const QString& path)
         if (content.colors[i])
             CommandCo1[i]->SetColor(*content.colors[i]);
     if (content.text)
-        SetText(*content.text);
+        SetText(*content.text, how);
 }
 
 StyleFileFields Form1::StyleFields() const

@@ -80,7 +80,7 @@ void Form1::ImageOp_Click(int index)
 
 void Form1::NewText()
 {
-    SetText(QString());
+    SetText(QString(), TextReplacement::Undoable);
     desktop_.Beep();
 }
 

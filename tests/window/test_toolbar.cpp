@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 namespace
 {
@@ -56,6 +59,37 @@ TEST_F(ToolbarTest, NewTextEmptiesTheTextRendersAndThenBeeps)
     EXPECT_EQ(form.Check2[ToggleBold]->Value(), 1);
     EXPECT_EQ(beepsAtRender, 0);
     EXPECT_EQ(desktop.beeps, 1);
+}
+
+// 新規 and opening a style replace the typed text as one edit of the text
+// box: Ctrl+Z there brings it back, and Ctrl+Y takes it away again.
+TEST_F(ToolbarTest, TheTextThatNewOrOpeningReplacedComesBackWithUndo)
+{
+    QFile style(form.DataFolder + QStringLiteral("/saved"));
+    ASSERT_TRUE(style.open(QIODevice::WriteOnly));
+    style.write("\r\n\r\n\r\n\r\n 21.00     \r\nIPAGothic\r\n32\r\n"
+                " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"
+                " 0 \r\n 16777215 \r\n 12632256 \r\n 12632256 \r\n 255 \r\n"
+                "&%$#\x95\xdb\x91\xb6&%$#\r\n[TextEnd]\r\n"); // 保存
+    style.close();
+    const auto open = [&] {
+        Click(OpenCommand);
+        form.TextAlb->setText(QStringLiteral("saved"));
+        form.Command1_Click(0);
+    };
+    for (const auto& [command, replaced] : std::vector<std::pair<std::function<void()>, QString>>{
+             {[&] { Click(NewCommand); }, ""}, {open, "保存"}}) {
+        form.Text1->clear();
+        form.Text1->setFocus();
+        QTest::keyClicks(form.Text1, QStringLiteral("Sale today"));
+        command();
+        ASSERT_EQ(form.Text1->toPlainText().toStdString(), replaced.toStdString());
+        QTest::keyClick(form.Text1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form.Text1->toPlainText(), "Sale today");
+        EXPECT_EQ(form.CurrentStyle().Text, "Sale today"); // and drawn from it
+        QTest::keyClick(form.Text1, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(form.Text1->toPlainText(), replaced);
+    }
 }
 
 TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
