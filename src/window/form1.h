@@ -131,6 +131,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // While the style panel is open, Tab and Shift+Tab go round its own
+    // controls: the text box beneath it is out of sight.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateControls();

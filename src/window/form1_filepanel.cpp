@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <array>
 
 namespace
 {
@@ -50,8 +52,29 @@ bool Form1::FilePanelEvent(QObject* watched, QEvent* event)
             Command1[0]->click();
             return true;
         }
+        // Up and Down pick the names of the list as they do in the list.
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && FileAlb->count() > 0) {
+            const int step = key == Qt::Key_Down ? 1 : -1;
+            FileAlb->setCurrentRow(
+                std::clamp(FileAlb->currentRow() + step, 0, FileAlb->count() - 1));
+            FileAlb_KeyPick();
+            TextAlb->selectAll();
+            return true;
+        }
     }
     return false;
+}
+
+bool Form1::focusNextPrevChild(bool next)
+{
+    if (!PictureM0->isVisible())
+        return QWidget::focusNextPrevChild(next);
+    const std::array<QWidget*, 4> panel{FileAlb, Command1[0], Command1[1], TextAlb};
+    const auto at = std::find(panel.cbegin(), panel.cend(), focusWidget());
+    const std::size_t here = at == panel.cend() ? panel.size() - 1 : at - panel.cbegin();
+    const std::size_t there = (here + (next ? 1 : panel.size() - 1)) % panel.size();
+    panel[there]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Form1::ShowFilePanel(int index)

@@ -238,7 +238,7 @@ void Form1::SetStackingOrder()
                         PictureM0});
     for (QWidget* widget : backToFront)
         widget->raise();
-    ImageOp[20]->raise();
+    ImageOp[ClosePanelCommand]->raise();
     ShapeCMask[2]->raise();
 }
 

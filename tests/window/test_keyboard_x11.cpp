@@ -199,6 +199,30 @@ TEST_F(KeyboardTest, EscapeClosesThePanelAndSpacePicksAsAClickDoes)
     EXPECT_EQ(form.Text1->toPlainText(), "鍵盤");
 }
 
+// While the panel is open the focus goes round its own controls, never to
+// the text box hidden beneath it; the arrows in the name box pick names.
+TEST_F(KeyboardTest, TheFocusStaysInTheOpenPanelAndTheArrowsPickInTheNameBox)
+{
+    WriteStyle("alpha", "\x83\x41");
+    WriteStyle("beta", "\x83\x43");
+    ASSERT_TRUE(Press({"ctrl+o"}, [&] { return form.TextAlb->hasFocus(); }));
+    EXPECT_TRUE(Press({"Down"}, [&] { return form.TextAlb->text() == "alpha"; }));
+    EXPECT_TRUE(Press({"Down"}, [&] { return form.TextAlb->text() == "beta"; }));
+    EXPECT_TRUE(Press({"Up"}, [&] { return form.TextAlb->text() == "alpha"; }));
+    EXPECT_TRUE(form.TextAlb->hasFocus());
+    const std::vector<QWidget*> round{form.FileAlb, form.Command1[0], form.Command1[1],
+                                      form.TextAlb};
+    for (QWidget* next : round)
+        EXPECT_TRUE(Press({"Tab"}, [&] { return next->hasFocus(); }))
+            << next->accessibleName().toStdString();
+    EXPECT_TRUE(Press({"shift+Tab"}, [&] { return form.Command1[1]->hasFocus(); }));
+    EXPECT_TRUE(
+        Press({"shift+Tab", "shift+Tab", "shift+Tab"}, [&] { return form.TextAlb->hasFocus(); }));
+    // Escape still closes the panel, and the text was never touched.
+    EXPECT_TRUE(Press({"Escape"}, [&] { return !form.PictureM0->isVisible(); }));
+    EXPECT_EQ(form.Text1->toPlainText(), "鍵盤");
+}
+
 TEST_F(KeyboardTest, ReturnAndSpaceToggleAFocusedToggle)
 {
     // The text box, the font list, the size field, then the bold toggle.
