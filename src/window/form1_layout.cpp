@@ -3,6 +3,7 @@
 #include "window/form1.h"
 
 #include "render/fontsetup.h"
+#include "window/narrowarrowstyle.h"
 #include "window/toolbaricons.h"
 
 #include <QComboBox>
@@ -20,6 +21,8 @@ const QColor BannerBack(0x40, 0x40, 0x40);
 const QColor BannerText(0xC0, 0xFF, 0xC0);
 const QColor PaleGreen(0xC0, 0xFF, 0xC0);
 const QColor HighlightMask(0xFF, 0xFF, 0x80);
+// Wide enough for the arrow's glyph.
+constexpr int SizeFieldArrowWidth = 11;
 
 QRect Twips(int left, int top, int width, int height)
 {
@@ -107,6 +110,9 @@ void Form1::CreateControls()
     ComboFS1->setCompleter(nullptr);
     ComboFS1->setInsertPolicy(QComboBox::NoInsert);
     ComboFS1->setGeometry(Twips(6720, 1080, 615, 300));
+    // Three digits (120, 400) fit the field's fixed width: the arrow gives up
+    // some of its room.
+    ComboFS1->setStyle(new NarrowArrowStyle(SizeFieldArrowWidth, ComboFS1));
     ComboFS1->setEditText(QStringLiteral("12"));
 
     static constexpr std::array<TogglePlace, 8> togglePlaces{

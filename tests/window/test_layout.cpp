@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -184,5 +185,27 @@ TEST_F(LayoutTest, TheKeyboardOrderRunsLeftToRight)
         while (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() || !widget->isVisible())
             widget = widget->nextInFocusChain();
         EXPECT_EQ(widget, next);
+    }
+}
+
+// The size field keeps its width, and shows three digits whole: 120, 200 and
+// 400 must not read 20, 00 and 00.
+TEST_F(Form1Test, TheSizeFieldShowsThreeDigitsWhole)
+{
+    form.show();
+    QLineEdit* field = form.ComboFS1->lineEdit();
+    EXPECT_EQ(form.ComboFS1->width(), 41); // 615 twips
+    for (const QString text : {"120", "200", "400", "388"}) {
+        SCOPED_TRACE(text.toStdString());
+        form.SetSizeText(text);
+        // Where the text starts and ends on the field, with the cursor at
+        // either end: scrolled, a digit would lie outside.
+        field->setCursorPosition(0);
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        field->setCursorPosition(static_cast<int>(text.size()));
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_EQ(end - start, field->fontMetrics().horizontalAdvance(text));
+        EXPECT_GE(start, 0);
+        EXPECT_LE(end, field->width());
     }
 }
