@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QImage;
 
@@ -13,8 +14,9 @@ public:
 
     virtual void Beep() = 0;
     // Hands a web address or a document's path to the desktop's handler
-    // without waiting for it; false when the handler cannot be started.
-    virtual bool OpenUrl(const QString& address) = 0;
+    // without waiting for it; calls unopened, then or later, when no program
+    // took it.
+    virtual void OpenUrl(const QString& address, std::function<void()> unopened) = 0;
 
     enum class PrintResult { Printed, NoPrinter, Failed };
     // One page on the default printer: the image at the top-left of the

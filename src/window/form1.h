@@ -164,6 +164,8 @@ private:
     void CopyImage();
     void OpenHomePage();
     void OpenManual();
+    // Opens an address or a file, or says what no program opened.
+    void OpenOrSaySo(const QString& address, const QString& what);
     void OfferSaveName();
     void ShowOpenPanel();
     ImageButton* MakeCommandButton(const ToolbarCommand& command, QWidget* parent);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace
 {
@@ -86,12 +87,22 @@ void Form1::NewText()
 
 void Form1::OpenHomePage()
 {
-    desktop_.OpenUrl(HomePageAddress());
+    OpenOrSaySo(HomePageAddress(), QStringLiteral("ホームページ"));
 }
 
 void Form1::OpenManual()
 {
-    desktop_.OpenUrl(places_.programFolder + QStringLiteral("/quillo.htm"));
+    OpenOrSaySo(places_.programFolder + QStringLiteral("/quillo.htm"), QStringLiteral("説明書"));
+}
+
+void Form1::OpenOrSaySo(const QString& address, const QString& what)
+{
+    // The answer can come after the window closed.
+    desktop_.OpenUrl(address, [window = QPointer<Form1>(this), address, what] {
+        if (window)
+            window->dialogs_.ShowFailure(
+                window, QStringLiteral("%1を開けませんでした。\n%2").arg(what, address), what);
+    });
 }
 
 void Form1::OfferSaveName()

@@ -14,15 +14,37 @@ void QtDesktop::Beep()
     QApplication::beep();
 }
 
-bool QtDesktop::OpenUrl(const QString& address)
+void QtDesktop::OpenUrl(const QString& address, std::function<void()> unopened)
 {
 #ifdef Q_OS_WIN
     // The shell's own handler of the address: a web page in the browser, the
     // manual beside the program in the program for .htm files.
-    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(address)))
+        unopened();
 #else
     // An argument list, never a shell: the address cannot become a command.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+    // xdg-open ends at once, unsuccessful, when no program takes the
+    // address; with no desktop of its own it runs the browser itself and
+    // ends with it. It is not waited for, and it outlives the window: it has
+    // no parent, and nothing of the window's for its output.
+    auto* opener = new QProcess;
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, unopened](int status, QProcess::ExitStatus how) {
+                         if (how != QProcess::NormalExit || status != 0)
+                             unopened();
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, unopened](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             unopened();
+                             opener->deleteLater();
+                         }
+                     });
+    opener->start(QStringLiteral("xdg-open"), {address});
 #endif
 }
 

@@ -7,6 +7,6 @@ class QtDesktop : public Desktop
 {
 public:
     void Beep() override;
-    bool OpenUrl(const QString& address) override;
+    void OpenUrl(const QString& address, std::function<void()> unopened) override;
     PrintResult Print(const QImage& image, double screenDotsPerInch) override;
 };

@@ -16,10 +16,12 @@ public:
 
     void Beep() override { ++beeps; }
 
-    bool OpenUrl(const QString& address) override
+    bool opens = true; // whether a program takes what is opened
+    void OpenUrl(const QString& address, std::function<void()> unopened) override
     {
         opened << address;
-        return true;
+        if (!opens)
+            unopened();
     }
 
     PrintResult Print(const QImage& image, double) override

@@ -220,6 +220,37 @@ TEST_F(ToolbarTest, TheHomePageAndTheManualGoToTheUrlHandler)
     Click(5);
     EXPECT_EQ(desktop.opened, (QStringList{"https://kestrune.jp/",
                                            temporary.places.programFolder + "/quillo.htm"}));
+    EXPECT_TRUE(dialogs.failures.isEmpty());
+}
+
+// With no program to open them, the desktop's own handler (xdg-open) says
+// so, and the window says it too, naming the address or the file.
+TEST(OpeningWithNoProgram, TheHomePageAndTheManualSayWhatNoProgramOpened)
+{
+    QTemporaryDir nothing;
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP"})
+        qunsetenv(variable);
+    for (const char* variable :
+         {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        qputenv(variable, QFile::encodeName(nothing.path()));
+    qputenv("BROWSER", "quillo-no-such-browser");
+    TemporaryPlaces temporary;
+    FakeDialogs dialogs;
+    QtDesktop desktop;
+    FakeCallerWindows callerWindows;
+    Form1 form(dialogs, desktop, callerWindows, temporary.places, QString());
+    form.Load();
+    form.ImageOp_Click(HomePageCommand);
+    form.ImageOp_Click(ManualCommand);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.failures.size() == 2; }, 10000));
+    EXPECT_TRUE(dialogs.failures.contains(
+        QStringLiteral("ホームページ: ホームページを開けませんでした。\nhttps://kestrune.jp/")))
+        << dialogs.failures.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.failures.contains(
+        QStringLiteral("説明書: 説明書を開けませんでした。\n%1/quillo.htm")
+            .arg(temporary.places.programFolder)))
+        << dialogs.failures.join(u'|').toStdString();
 }
 
 TEST(QtDesktopPrint, WithoutAPrinterItSaysSoAndPrintsNothing)
