@@ -112,6 +112,13 @@ void Form1::CloseUnattended()
     close();
 }
 
+void Form1::SaveForSession()
+{
+    const bool attended = std::exchange(unattended_, true);
+    WriteAutosaveFile();
+    unattended_ = attended;
+}
+
 TextStyle Form1::CurrentStyle() const
 {
     TextStyle style;

@@ -84,6 +84,9 @@ public:
     // log-out or shut-down of the system): what fails is reported on stderr
     // alone, and nothing waits for an answer.
     void CloseUnattended();
+    // Writes the autosave for a session manager that saves the session:
+    // the window stays, and nothing waits for an answer.
+    void SaveForSession();
 
     // The outer size the layout's limits apply to.
     QSize OuterSize() const;

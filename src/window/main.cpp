@@ -33,9 +33,14 @@ int main(int argc, char* argv[])
                      problem->c_str());
         return 1;
     }
-    if (!display.ChosenPlatform().empty())
+    const bool platformChosen = !display.ChosenPlatform().empty();
+    if (platformChosen)
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.ChosenPlatform()));
     QApplication app(argc, argv);
+    // Our choice is the window's alone: a program it starts (the browser, the
+    // manual's viewer) chooses for itself, on Wayland too.
+    if (platformChosen)
+        qunsetenv("QT_QPA_PLATFORM");
     display.Release();
     if (!InstallToolkitJapanese(app))
         std::fprintf(stderr, "quillo: the toolkit's Japanese translation (qtbase_ja.qm) is not "
@@ -57,9 +62,17 @@ int main(int argc, char* argv[])
     // The program lives exactly as long as its window: it ends when the
     // window has closed, whatever other window (a tooltip, say) still stands.
     QObject::connect(&form, &Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    // The end of the user's session (Windows has no SIGTERM): as a signal,
-    // nothing waits for an answer at a log-out.
+    // A session manager asks for the data before the session ends, and also
+    // when it saves a session that goes on (or a log-out is cancelled): the
+    // autosave is written then, and the window stays. The session's real end
+    // (Windows has no SIGTERM) quits the application: the shut-down runs
+    // then, as for a signal, with the hand-off, and nothing waits for an
+    // answer.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form] { form.CloseUnattended(); });
+                     [&form] { form.SaveForSession(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] {
+        if (form.isVisible())
+            form.CloseUnattended();
+    });
     return app.exec();
 }

@@ -267,3 +267,17 @@ TEST_F(Form1Test, TextTheAutosaveCannotHoldComesBackAtTheNextStart)
     ASSERT_EQ(next->WriteStyleFile(autosave), "");
     EXPECT_EQ(started()->CurrentStyle().Text, QStringLiteral("他のアプリ"));
 }
+
+// A session manager that saves the session (or a log-out that is cancelled)
+// gets the autosave written, and the window stays as it was.
+TEST_F(Form1Test, SavingTheSessionWritesTheAutosaveAndKeepsTheWindow)
+{
+    form.show();
+    form.SetText(QStringLiteral("セッション"));
+    const QString autosave = form.UserFolder + "/quillo.ini";
+    QFile::remove(autosave);
+    form.SaveForSession();
+    EXPECT_TRUE(Contents(autosave).contains("\x83\x5a\x83\x62\x83\x56\x83\x87\x83\x93"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(dialogs.failures.isEmpty());
+}

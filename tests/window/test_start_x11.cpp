@@ -164,3 +164,45 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplayOrAWindow)
                   QStringList());
     }
 }
+
+// The platform the window chose for itself is its own: a program it starts
+// (here the manual's viewer, F1) chooses its own, and on a Wayland session
+// runs there.
+TEST_F(StartTest, AProgramTheWindowStartsInheritsNoPlatformOfTheWindowsChoosing)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QUILLO_MISSING("xdotool");
+    QTemporaryDir dir;
+    QFile viewer(dir.filePath("viewer"));
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.write("#!/bin/sh\nenv > \"$0.env\"\n");
+    viewer.close();
+    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    XServer server(/*windowManager=*/true);
+    QProcess* quillo = LaunchQuillo(server, dir.path(), {}, [&](QProcessEnvironment& environment) {
+        environment.remove("QT_QPA_PLATFORM"); // the window chooses xcb itself
+        environment.insert("BROWSER", viewer.fileName());
+        environment.insert("XDG_DATA_DIRS", dir.filePath("none"));
+        environment.insert("XDG_CONFIG_DIRS", dir.filePath("none"));
+        for (const char* desktop : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
+            environment.remove(QString::fromLatin1(desktop));
+    });
+    ASSERT_TRUE(WaitForWindow(QuilloTitle)) << quillo->readAllStandardError().toStdString();
+    // F1 on the window (xdotool reads the title as a pattern, in which the
+    // brackets of the title would be a class).
+    QProcess* key =
+        server.Start(QStringLiteral("xdotool"), {"search", "--limit", "1", "--name", "Kestrune",
+                                                 "windowactivate", "--sync", "key", "F1"});
+    ASSERT_TRUE(key->waitForFinished(10000)) << key->readAllStandardError().toStdString();
+    const auto recorded = [&] {
+        QFile file(viewer.fileName() + ".env");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (int i = 0; i < 200 && recorded().isEmpty(); ++i)
+        QThread::msleep(50);
+    const QByteArray seen = recorded();
+    ASSERT_FALSE(seen.isEmpty()) << "the manual's viewer never ran";
+    EXPECT_TRUE(seen.contains("\nDISPLAY=") || seen.startsWith("DISPLAY="));
+    EXPECT_FALSE(seen.contains("QT_QPA_PLATFORM=")) << seen.toStdString();
+    PressCloseOnce(server, quillo);
+}
