@@ -49,12 +49,12 @@ public:
 
     // What the write replaces, or the name it creates; in a folder that
     // compares names without case, the folder and the name case-folded.
-    const FileKey& Target() const;
+    const FileKey& Target() const { return target_; }
     // The folder that holds the target.
-    const FileKey& Folder() const;
+    const FileKey& Folder() const { return folder_; }
     // The file that holds the written bytes, under the target's name once
     // named.
-    const FileKey& Written() const;
+    const FileKey& Written() const { return written_; }
 
     // Waits for a flush begun by Write; what went wrong, or nothing.
     QString FinishFlush();
@@ -70,7 +70,11 @@ public:
     struct System;
 
 private:
+    // Takes the keys of a finished write from it.
     explicit PendingFile(std::unique_ptr<System> system);
+    FileKey target_;
+    FileKey folder_;
+    FileKey written_;
     std::unique_ptr<System> system_;
 };
 

@@ -412,17 +412,11 @@ struct PendingFile::System {
     }
 };
 
-size_t qHash(const FileKey& key, size_t seed)
+PendingFile::PendingFile(std::unique_ptr<System> system)
+    : target_(system->target), folder_(system->folderKey), written_(system->written),
+      system_(std::move(system))
 {
-    return qHashMulti(seed, key.volume, key.file, key.name);
 }
-
-QString NotFlushedText()
-{
-    return QStringLiteral("the data could not be flushed to the disk");
-}
-
-PendingFile::PendingFile(std::unique_ptr<System> system) : system_(std::move(system)) {}
 PendingFile::~PendingFile() = default;
 
 std::optional<FileKey> PendingFile::TargetOf(const QString& path, QString& error)
@@ -474,21 +468,6 @@ std::unique_ptr<PendingFile> PendingFile::Write(const QString& path, const QByte
     system->written = system->target;
     system->named = true;
     return std::unique_ptr<PendingFile>(new PendingFile(std::move(system)));
-}
-
-const FileKey& PendingFile::Target() const
-{
-    return system_->target;
-}
-
-const FileKey& PendingFile::Folder() const
-{
-    return system_->folderKey;
-}
-
-const FileKey& PendingFile::Written() const
-{
-    return system_->written;
 }
 
 QString PendingFile::FinishFlush()

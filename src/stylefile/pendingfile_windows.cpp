@@ -264,17 +264,11 @@ struct PendingFile::System {
     }
 };
 
-size_t qHash(const FileKey& key, size_t seed)
+PendingFile::PendingFile(std::unique_ptr<System> system)
+    : target_(system->target), folder_(system->folderKey), written_(system->written),
+      system_(std::move(system))
 {
-    return qHashMulti(seed, key.volume, key.file, key.name);
 }
-
-QString NotFlushedText()
-{
-    return QStringLiteral("the data could not be flushed to the disk");
-}
-
-PendingFile::PendingFile(std::unique_ptr<System> system) : system_(std::move(system)) {}
 PendingFile::~PendingFile() = default;
 
 std::optional<FileKey> PendingFile::TargetOf(const QString& path, QString& error)
@@ -316,21 +310,6 @@ std::unique_ptr<PendingFile> PendingFile::Write(const QString& path, const QByte
     return std::unique_ptr<PendingFile>(new PendingFile(std::move(system)));
 }
 
-const FileKey& PendingFile::Target() const
-{
-    return system_->target;
-}
-
-const FileKey& PendingFile::Folder() const
-{
-    return system_->folderKey;
-}
-
-const FileKey& PendingFile::Written() const
-{
-    return system_->written;
-}
-
 QString PendingFile::FinishFlush()
 {
     if (system_->temporary.isEmpty())
@@ -357,7 +336,7 @@ QString PendingFile::GiveName()
     const std::wstring to = Native(system_->Path());
     const std::lock_guard hold(Temporaries().lock);
     const bool replaced =
-        (system_->target.name.isEmpty() &&
+        (target_.name.isEmpty() &&
          ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                       nullptr)) ||
         MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -367,7 +346,7 @@ QString PendingFile::GiveName()
     Temporaries().files.erase(system_.get());
     // The replaced file's identity may be the one that stays.
     if (const std::optional<FileKey> now = UnderTheName())
-        system_->written = *now;
+        written_ = *now;
     return {};
 }
 
