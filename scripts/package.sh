@@ -10,6 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Both cores, as dpkg-buildpackage -J asks.
 export DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+# As dpkg-buildpackage tells debhelper for a package whose control says
+# Rules-Requires-Root: no: an ordinary user builds it, the files owned by
+# root in the package all the same.
+export DEB_RULES_REQUIRES_ROOT=no
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { dpkg-checkbuilddeps && debian/rules clean && debian/rules binary; } >"$log" 2>&1; then
