@@ -27,6 +27,10 @@ void HandleEndingSignals();
 // its own); nothing to do elsewhere.
 void PrepareConsole();
 
+// Writes the stream's bytes as they are (Windows would turn each LF into CR
+// LF in a picture); nothing to do elsewhere.
+void MakeBinary(std::FILE* stream);
+
 // Whether the stream is a terminal.
 bool IsTerminal(std::FILE* stream);
 

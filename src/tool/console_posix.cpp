@@ -31,6 +31,8 @@ QByteArray DrawingToolkitPlatform()
 
 void PrepareConsole() {}
 
+void MakeBinary(std::FILE*) {}
+
 void HandleEndingSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);

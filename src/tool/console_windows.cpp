@@ -3,6 +3,7 @@
 #include "stylefile/pendingfile.h"
 
 #include <QDir>
+#include <fcntl.h>
 #include <io.h>
 
 // windows.h first: shellapi.h builds on what it defines.
@@ -28,6 +29,12 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle)
                         (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 } // namespace
+
+void MakeBinary(std::FILE* stream)
+{
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+}
 
 void HandleEndingSignals()
 {

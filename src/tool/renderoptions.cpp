@@ -31,7 +31,8 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
                                                       {"frame-color", ColorFrame}}};
 
 // The options that take a value, besides the colours.
-const QStringList ValueOptions{"text", "text-file", "style", "font", "size", "dpi", "o", "batch"};
+const QStringList ValueOptions{"text", "text-file", "style", "font",  "size",
+                               "dpi",  "o",         "batch", "format"};
 
 std::optional<ColorRef> ParseColor(const QString& text)
 {
@@ -116,7 +117,9 @@ QString RenderUsage()
         "#RRGGBB\n"
         "  --transparent        a PNG with a transparent background; the frame stays opaque\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
-        "  -o FILE              the image file to write\n"
+        "  -o FILE              the image file to write; - writes the picture to standard\n"
+        "                       output (not a terminal), its size line to standard error\n"
+        "  --format TYPE        with -o -: png, jpeg or bmp\n"
         "  --batch FILE         one image a line, OUTPUT<TAB>TEXT (in TEXT \\n is a line break,\n"
         "                       \\t a tab, \\\\ a backslash); - reads standard input. Each\n"
         "                       written image prints its file, a tab and its size.\n"
@@ -195,10 +198,23 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     }
     if (command.outputPath.isEmpty())
         return Fail(QStringLiteral("no output file given (-o FILE or --batch FILE)"));
+    // Standard output has no extension to tell the picture's type: --format
+    // tells it, and only there.
+    const bool toStandardOutput = command.outputPath == u"-";
+    const QString format = LastValue(parser, QStringLiteral("format")).toLower();
+    if (toStandardOutput && format.isEmpty())
+        return Fail(QStringLiteral("-o - writes to standard output: name the picture's type "
+                                   "with --format png, jpeg or bmp"));
+    if (!toStandardOutput && parser.isSet(QStringLiteral("format")))
+        return Fail(QStringLiteral("--format is for -o -: a file's type is its extension"));
     QString problem;
-    command.exportType = OutputTypeOf(command.outputPath, command.transparent, problem);
+    command.exportType =
+        OutputTypeOf(toStandardOutput ? QStringLiteral("-.") + format : command.outputPath,
+                     command.transparent, problem);
     if (command.exportType == 0)
-        return Fail(problem);
+        return Fail(toStandardOutput
+                        ? QStringLiteral("--format takes png, jpeg or bmp, not \"%1\"").arg(format)
+                        : problem);
     return {command, {}};
 }
 

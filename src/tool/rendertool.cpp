@@ -4,6 +4,9 @@
 #include "render/composer.h"
 #include "render/fontsetup.h"
 #include "stylefile/atomicfile.h"
+#include "tool/console.h"
+
+#include <QFileDevice>
 
 TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 {
@@ -55,11 +58,25 @@ QString CannotWriteText(const QString& path, const QString& reason)
 int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTextStream& out,
                   QTextStream& err)
 {
+    // A picture to standard output is for a pipe or a file, never a screen.
+    const bool toStandardOutput = command.outputPath == u"-";
+    if (toStandardOutput && IsTerminal(stdout)) {
+        err << "quillo-render: -o - would write the picture to the terminal: send it to a pipe "
+               "or a file\n";
+        return 1;
+    }
     const TextStyle style = CommandStyle(command, inputs);
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     QString error;
     const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);
-    if (file) {
+    if (file && toStandardOutput) {
+        // The picture alone goes there; the size line goes to stderr.
+        out.flush();
+        MakeBinary(stdout);
+        if (out.device()->write(file->bytes) != file->bytes.size() ||
+            !static_cast<QFileDevice*>(out.device())->flush())
+            error = QStringLiteral("write error: ") + out.device()->errorString();
+    } else if (file) {
         if (const QString problem = WriteFileAtomically(command.outputPath, file->bytes);
             !problem.isEmpty())
             error = CannotWriteText(command.outputPath, problem);
@@ -68,6 +85,6 @@ int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTex
         err << "quillo-render: " << error << "\n";
         return 1;
     }
-    out << file->report << "\n";
+    (toStandardOutput ? err : out) << file->report << "\n";
     return 0;
 }

@@ -727,3 +727,33 @@ TEST_F(RenderToolTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
     EXPECT_EQ(FilesIn(Path("locked")), QStringList{"a.png"});
     QFile::setPermissions(Path("locked"), QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
+
+// A picture through a pipe (to ffmpeg, to a web server): -o - with --format
+// writes the very file -o would write, and nothing else, to standard output;
+// its size line goes to standard error. A terminal is refused.
+TEST_F(RenderToolTest, ThePictureGoesThroughAPipeAsTheFileWouldBeWritten)
+{
+    for (const auto& [format, name] :
+         {std::pair{"png", "a.png"}, {"jpeg", "b.jpg"}, {"bmp", "c.bmp"}}) {
+        SCOPED_TRACE(format);
+        const QStringList style{"--text", "パイプ\npipe", "--shadow", "--frame"};
+        const ToolRun file = RunTool(style + QStringList{"-o", Path(name)});
+        ASSERT_EQ(file.status, 0) << file.err.toStdString();
+        QProcess piped;
+        piped.start(QStringLiteral(QUILLO_RENDER_PATH),
+                    style + QStringList{"-o", "-", "--format", format});
+        ASSERT_TRUE(piped.waitForFinished(60000));
+        EXPECT_EQ(piped.exitCode(), 0);
+        EXPECT_EQ(piped.readAllStandardOutput(), FileBytes(Path(name)));
+        EXPECT_EQ(QString::fromUtf8(piped.readAllStandardError()), file.out);
+    }
+    const ToolRun unnamed = RunTool({"--text", "x", "-o", "-"});
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_TRUE(unnamed.err.contains("--format png, jpeg or bmp")) << unnamed.err.toStdString();
+    const TerminalRun screen =
+        RunOnATerminal({"--text", "x", "-o", "-", "--format", "png"}, {.standardOutputToo = true});
+    EXPECT_EQ(screen.status, 1);
+    EXPECT_TRUE(screen.terminal.contains("would write the picture to the terminal"))
+        << screen.terminal.toStdString();
+    EXPECT_FALSE(screen.terminal.contains("PNG"));
+}
