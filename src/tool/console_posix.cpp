@@ -3,6 +3,7 @@
 #include "stylefile/pendingfile.h"
 
 #include <csignal>
+#include <latch>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -43,7 +44,11 @@ void HandleEndingSignals()
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&ending, signal);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    // Started before the run goes on: a run that ends at once (a bad
+    // argument) then leaves no thread half made behind it.
+    static std::latch started(1);
     std::thread([ending] {
+        started.count_down();
         int signal = 0;
         if (sigwait(&ending, &signal) != 0)
             return;
@@ -52,6 +57,7 @@ void HandleEndingSignals()
         pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
         std::raise(signal);
     }).detach();
+    started.wait();
 }
 
 bool IsTerminal(std::FILE* stream)
