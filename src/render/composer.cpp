@@ -19,6 +19,7 @@ void TakeFontFrom(const MeasuringLabel& label, DrawingSurface& surface)
 {
     surface.Font().name = label.Font().name;
     surface.Font().sizePt = label.Font().sizePt;
+    surface.Font().uprightDigits = label.Font().uprightDigits;
 }
 
 QString VerticalFontName(const TextStyle& style)
@@ -33,8 +34,27 @@ TextImageRenderer::TextImageRenderer(Resolution displayResolution)
       PictureOri(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureFuchi(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureT(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
-      Label1(displayResolution), LabelHGet(displayResolution)
+      Label1(displayResolution), LabelHGet(displayResolution),
+      renderResolution_(displayResolution)
 {
+}
+
+void TextImageRenderer::UseScale(int scale)
+{
+    const Resolution scaled{resolution.dotsPerInch * scale};
+    if (scaled.dotsPerInch == renderResolution_.dotsPerInch)
+        return;
+    renderResolution_ = scaled;
+    for (DrawingSurface* surface : {&Picture1, &PictureOri, &PictureFuchi, &PictureT})
+        surface->SetResolution(scaled);
+    Label1.SetResolution(scaled);
+    LabelHGet.SetResolution(scaled);
+}
+
+QSizeF TextImageRenderer::ShownSizeMm(const DrawingSurface& surface) const
+{
+    const QSize px = surface.InnerSizePx();
+    return {resolution.PxToMm(px.width()), resolution.PxToMm(px.height())};
 }
 
 QString TextImageRenderer::StatusText() const
@@ -58,7 +78,7 @@ void TextImageRenderer::CheckGlyphs(const TextStyle& style)
     checkedFont_ = Label1.Font().name;
     FontRequest base = Label1.Font();
     base.name = BaseFontName(base.name);
-    missingGlyphs_ = HasMissingGlyphs(style.Text, base.ToQFont(resolution));
+    missingGlyphs_ = HasMissingGlyphs(style.Text, base.ToQFont(renderResolution_));
 }
 
 QString TextImageRenderer::TooLargeText()
@@ -73,6 +93,7 @@ void TextImageRenderer::SetLabelFromStyle(const TextStyle& style)
     Label1.SetCaption(style.Text);
     Label1.SetFontName(style.FontName);
     Label1.SetFontSize(NumericValue(style.FontSizeText));
+    Label1.SetUprightDigits(settings_.uprightDigits);
 }
 
 void TextImageRenderer::TakeLabelFont(DrawingSurface& ownLayer)
@@ -92,7 +113,9 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
     };
     Label1.SetBold(apply(&FontRequest::bold, ToggleBold));
     Label1.SetItalic(apply(&FontRequest::italic, ToggleItalic));
-    italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic));
+    // The allowance is millimetres at a fixed size of pixel, so at a scale its
+    // millimetres are those of 1x, as every size's are.
+    italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) / static_cast<float>(settings_.scale);
     Label1.SetUnderline(apply(&FontRequest::underline, ToggleUnderline));
     Label1.SetStrikeout(apply(&FontRequest::strikeout, ToggleStrikeout));
 }
@@ -110,21 +133,64 @@ QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
     if (linesHeight > ImageLimits::MaxSide)
         return {ImageLimits::MaxSide + 1, ImageLimits::MaxSide + 1};
     const QSizeF block = Label1.SizeMm();
-    const auto px = [this](double mm) {
+    const int margin = 2 * (SoftLookOf(style) ? SoftLookOf(style)->margin : 0);
+    const auto px = [&](double mm) {
         return static_cast<int>(
-            std::min<long long>(resolution.MmToPx(mm), ImageLimits::MaxPixels + 1));
+            std::min<long long>(renderResolution_.MmToPx(mm) + margin, ImageLimits::MaxPixels + 1));
     };
     const QSize along(px(block.width() + italicAllowance_), px(block.height()));
     return style.IsVertical() ? along.transposed() : along;
 }
 
-RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
+int TextImageRenderer::FrameBand() const
 {
+    // At a scale the band is that of 1x times the scale.
+    const int scale = settings_.scale;
+    const int lineHeightAt1x = static_cast<int>(std::lround(double(lineHeight_) / scale));
+    return scale * (FrameCount(lineHeightAt1x) + 1);
+}
+
+std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) const
+{
+    const int scale = settings_.scale;
+    const bool rim =
+        style.IsOn(ToggleOutline) && style.Colors[ColorOutline] != style.Colors[ColorBackground];
+    const bool ownRim = rim && (settings_.rimWidth != AdvancedSettings::SquareRimWidth ||
+                                settings_.outerRimWidth > 0 || scale != 1);
+    const bool softShadow = style.IsOn(ToggleShadow) && settings_.shadowBlur > 0;
+    if (!ownRim && !softShadow)
+        return std::nullopt;
+    SoftLook look;
+    look.shadow = style.IsOn(ToggleShadow);
+    const int s = static_cast<int>(std::lround(ShadowOffset(lineHeight_)));
+    look.shadowOffset = {s, s};
+    look.shadowBlur = settings_.shadowBlur * scale;
+    if (rim) {
+        look.rimWidth = settings_.rimWidth * scale;
+        look.squareRim = settings_.rimWidth == AdvancedSettings::SquareRimWidth;
+        look.outerRimWidth = settings_.outerRimWidth * scale;
+    }
+    // The square rim of 2 pixels always fitted the picture.
+    const int rimReach = look.rimWidth + look.outerRimWidth;
+    look.margin = std::max(0, rimReach - AdvancedSettings::SquareRimWidth * scale) +
+                  (softShadow ? look.shadowBlur + s : 0);
+    return look;
+}
+
+RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
+                                                 const AdvancedSettings& settings)
+{
+    const AdvancedSettings previous = settings_;
+    settings_ = settings.Clamped();
+    UseScale(settings_.scale);
     // Checked before anything is cleared, so that a refused image leaves the
     // last one in place.
     const QSize planned = PlannedSizePx(style);
-    if (ImageLimits::TooLarge(planned.width(), planned.height()))
+    if (ImageLimits::TooLarge(planned.width(), planned.height())) {
+        settings_ = previous;
+        UseScale(settings_.scale);
         return RenderOutcome::TooLarge;
+    }
 
     Picture1.Clear();
     PictureOri.Clear();
@@ -134,6 +200,12 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     SetLabelFromStyle(style);
     TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
+    if (const std::optional<SoftLook> look = SoftLookOf(style)) {
+        RenderSoft(style, *look);
+        CheckGlyphs(style);
+        return RenderOutcome::Rendered;
+    }
+    soft_.reset();
     BuildLayer(style, PictureOri, style.Colors[ColorText], style.Colors[ColorShadow]);
     // The frame lies beneath the outline's rim and the text; an outline in the
     // background colour would be drawn by erasing, so it has no rim.
@@ -141,7 +213,7 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
         style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame();
     const ColorRef outline = style.Colors[ColorOutline];
     const bool rim = style.IsOn(ToggleOutline) && outline != back;
-    composition_ = {style.Colors[ColorFrame], frame ? FrameCount(lineHeight_) + 1 : 0,
+    composition_ = {style.Colors[ColorFrame], frame ? FrameBand() : 0,
                     rim ? &Silhouette(style) : nullptr, outline};
     Picture1.Compose(PictureOri, composition_.frameColor, composition_.frameBand,
                      composition_.silhouette, composition_.rimColor);
@@ -149,11 +221,48 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style)
     return RenderOutcome::Rendered;
 }
 
+void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
+{
+    // The text alone, in a colour of its own, gives its coverage; every part
+    // is then laid in its own colour.
+    const ColorRef back = style.Colors[ColorBackground];
+    TextStyle text = style;
+    for (const ToggleIndex off : {ToggleShadow, ToggleOutline, ToggleFrame})
+        text.Toggles[off] = 0;
+    const ColorRef ink = back ^ 0xFFFFFFu;
+    BuildLayer(text, PictureOri, ink, ink);
+    SoftComposition soft;
+    soft.planes = MakeInkPlanes(PictureOri.Image(), look);
+    const auto shown = [&](bool on, ColorIndex color) -> std::optional<QRgb> {
+        if (!on || style.Colors[color] == back)
+            return std::nullopt;
+        return ToOpaqueRgb(style.Colors[color]);
+    };
+    soft.colors.text = shown(true, ColorText);
+    soft.colors.shadow = shown(look.shadow, ColorShadow);
+    soft.colors.innerRim = shown(look.rimWidth > 0, ColorOutline);
+    if (look.rimWidth > 0 && look.outerRimWidth > 0 && settings_.outerRimColor != back)
+        soft.colors.outerRim = ToOpaqueRgb(settings_.outerRimColor);
+    const bool frame =
+        style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame();
+    soft.frameColor = ToOpaqueRgb(style.Colors[ColorFrame]);
+    soft.frameBand = frame ? FrameBand() : 0;
+    Picture1.ComposeInk(soft.planes, soft.frameColor, soft.frameBand, soft.colors);
+    soft_ = std::move(soft);
+}
+
 QImage TextImageRenderer::TransparentPicture() const
 {
     QImage picture(Picture1.InnerSizePx(), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return picture;
+    picture.setDotsPerMeterX(Picture1.Image().dotsPerMeterX());
+    picture.setDotsPerMeterY(Picture1.Image().dotsPerMeterY());
+    if (soft_) {
+        const Backdrop backdrop{qRgba(0, 0, 0, 0), soft_->frameColor, soft_->frameBand};
+        ComposeInkPlanes(picture, backdrop, soft_->planes, soft_->colors);
+        return picture;
+    }
     const Backdrop backdrop{qRgba(0, 0, 0, 0), ToOpaqueRgb(composition_.frameColor),
                             composition_.frameBand};
     ComposePicture(picture, backdrop,
@@ -199,8 +308,9 @@ void TextImageRenderer::PrintShadowAndText(bool shadow, DrawingSurface& layer, C
     // background colour erases, leaving no coverage to cast; then the shadow
     // is printed first and the text erases it.
     const QPoint offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
-    const QRect area(offset, QSize(static_cast<int>(resolution.MmToPx(shadowSizeMm.width())),
-                                   static_cast<int>(resolution.MmToPx(shadowSizeMm.height()))));
+    const QRect area(offset,
+                     QSize(static_cast<int>(renderResolution_.MmToPx(shadowSizeMm.width())),
+                           static_cast<int>(renderResolution_.MmToPx(shadowSizeMm.height()))));
     const bool cast = textColor != layer.BackColor();
     if (shadow && !cast) {
         layer.SetForeColor(shadowColor);

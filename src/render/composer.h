@@ -1,10 +1,13 @@
 #pragma once
 
+#include "advancedsettings.h"
 #include "drawingsurface.h"
 #include "measuringlabels.h"
+#include "softcomposite.h"
 #include "textstyle.h"
 
 #include <functional>
+#include <optional>
 
 enum class RenderOutcome {
     Rendered,
@@ -20,7 +23,9 @@ class TextImageRenderer
 public:
     explicit TextImageRenderer(Resolution displayResolution);
 
-    RenderOutcome RenderTextImage(const TextStyle& style);
+    // The settings beyond the style draw at their defaults the very pixels
+    // of the style alone.
+    RenderOutcome RenderTextImage(const TextStyle& style, const AdvancedSettings& settings = {});
 
     // The last rendered picture again with a transparent background, as
     // premultiplied ARGB32: each pixel's alpha is the coverage of what lies
@@ -37,12 +42,16 @@ public:
     static QString MissingGlyphsText();
     static QString TooLargeText();
 
+    // A surface's size on the display, which shows the picture's pixels as
+    // they are, whatever its scale.
+    QSizeF ShownSizeMm(const DrawingSurface& surface) const;
+
     // Called around the quarter turn of vertical writing, which holds the
     // thread for a while on a large image: the window shows the wait cursor.
     std::function<void()> beginBusy = [] {};
     std::function<void()> endBusy = [] {};
 
-    const Resolution resolution;
+    const Resolution resolution; // the display's
     DrawingSurface Picture1;     // the result: shown, exported, copied, printed, handed off
     DrawingSurface PictureOri;   // main layer: shadow and text
     DrawingSurface PictureFuchi; // outline layer: the silhouette, when PictureOri's is not
@@ -51,6 +60,15 @@ public:
     LineHeightLabel LabelHGet;   // the height of one line
 
 private:
+    // Lengths in pixels and sizes in points convert at the display's
+    // resolution times the scale; millimetres stay those of 1x.
+    void UseScale(int scale);
+    // How today's composition cannot draw the rims or the shadow asked for,
+    // or nothing when it can.
+    std::optional<SoftLook> SoftLookOf(const TextStyle& style) const;
+    void RenderSoft(const TextStyle& style, const SoftLook& look);
+    int FrameBand() const;
+
     // The silhouette of text and shadow that the outline goes round: the main
     // layer itself, or the outline layer built for it.
     const DrawingSurface& Silhouette(const TextStyle& style);
@@ -89,6 +107,17 @@ private:
         ColorRef rimColor = 0;
     };
     Composition composition_;
+    // The parts of the last render made from the text's coverage, when it
+    // was, kept for its transparent form.
+    struct SoftComposition {
+        InkPlanes planes;
+        InkColors colors;
+        QRgb frameColor = 0;
+        int frameBand = 0;
+    };
+    std::optional<SoftComposition> soft_;
+    AdvancedSettings settings_;
+    Resolution renderResolution_;
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;
     QString checkedText_; // what missingGlyphs_ was found for

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-namespace
-{
 // The frame is the pixels no further than its band from an edge: the rows
 // along the top and the bottom whole; between them the rows are alike.
 bool InFrameBand(int y, int height, const Backdrop& backdrop)
@@ -32,6 +30,9 @@ void FillBackdropRow(quint32* out, int width, bool inFrameBand, const Backdrop& 
     std::fill(out + side, out + std::max(side, width - band), backdrop.background);
     std::fill(out + std::max(side, width - band), out + width, backdrop.frame);
 }
+
+namespace
+{
 
 // What lies over one row of the backdrop: the rim's coverage and the layer,
 // each as far as it reaches across the picture.

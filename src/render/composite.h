@@ -11,6 +11,11 @@ struct Backdrop {
     int frameBand = 0; // the frame's width along every edge; 0 for no frame
 };
 
+// One row of the backdrop, frame band and all; inFrameBand for the rows
+// along the top and the bottom that are frame from edge to edge.
+bool InFrameBand(int y, int height, const Backdrop& backdrop);
+void FillBackdropRow(quint32* out, int width, bool inFrameBand, const Backdrop& backdrop);
+
 // Makes every pixel of the target (premultiplied ARGB32) in one pass,
 // from the bottom up: the backdrop; the rim round the silhouette's drawing in
 // the (opaque) rim colour, when a silhouette is given (see OutlineRim); and the layer

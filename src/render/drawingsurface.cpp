@@ -178,6 +178,28 @@ void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, i
     const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
     ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
                    ToOpaqueRgb(rimColor), layer.Image());
+    TagResolution();
+}
+
+void DrawingSurface::ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
+                                const InkColors& colors)
+{
+    if (image_.size() != planes.size) {
+        QImage resized = NewImage(planes.size);
+        if (resized.isNull())
+            return;
+        image_ = std::move(resized);
+    }
+    TouchWhole();
+    ComposeInkPlanes(image_, {ToOpaqueRgb(backColor_), frameColor, frameBand}, planes, colors);
+    TagResolution();
+}
+
+void DrawingSurface::TagResolution()
+{
+    const int dotsPerMeter = static_cast<int>(std::lround(resolution_.dotsPerInch / 0.0254));
+    image_.setDotsPerMeterX(dotsPerMeter);
+    image_.setDotsPerMeterY(dotsPerMeter);
 }
 
 void DrawingSurface::MoveQuarterTurnFrom(DrawingSurface& source)

@@ -3,6 +3,7 @@
 #include "colorref.h"
 #include "fontrequest.h"
 #include "resolution.h"
+#include "softcomposite.h"
 
 #include <QImage>
 #include <QPoint>
@@ -24,6 +25,10 @@ public:
     enum class Kind { Opaque, Layer };
 
     DrawingSurface(Kind kind, Resolution resolution, QSize sizePx, ColorRef backColor);
+
+    // The resolution that sizes in millimetres and fonts in points convert
+    // at from now on; the pixels stay as they are.
+    void SetResolution(Resolution resolution) { resolution_ = resolution; }
 
     // Sets the background colour and clears the surface to it.
     void SetBackColor(ColorRef color);
@@ -63,6 +68,10 @@ public:
     // the layer, keyed, over it all.
     void Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
                  const DrawingSurface* silhouette, ColorRef rimColor);
+    // Makes the whole of this picture, at the planes' size, from the parts'
+    // coverage (see ComposeInkPlanes) over its background and the frame.
+    void ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
+                    const InkColors& colors);
 
     // Turns source a quarter turn clockwise onto this surface, which should be
     // the source's height wide and its width high, and leaves the source
@@ -90,6 +99,8 @@ private:
     // background colour of a layer.
     QColor StoredColor(ColorRef color) const;
     QRgb ClearValue() const;
+    // The picture says its resolution, as its files do.
+    void TagResolution();
 
     Kind kind_;
     Resolution resolution_;

@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QString>
 
-// A font as the renderers ask for it: the six parts they set one at a time on
-// the measuring labels and the drawing surfaces.
+// A font as the renderers ask for it: the parts they set one at a time on the
+// measuring labels and the drawing surfaces.
 struct FontRequest {
     QString name;
     double sizePt = 12.0;
@@ -14,6 +14,9 @@ struct FontRequest {
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
+    // In vertical writing, runs of up to this many half-width digits stand
+    // across the column (0: none).
+    int uprightDigits = 0;
 
     // The font at a whole pixel height, as the display would make it.
     QFont ToQFont(const Resolution& resolution) const;

@@ -27,6 +27,22 @@ bool MeasuringLabel::SetFontSize(double sizePt)
     return true;
 }
 
+void MeasuringLabel::SetUprightDigits(int digits)
+{
+    if (digits != font_.uprightDigits) {
+        font_.uprightDigits = digits;
+        Invalidate();
+    }
+}
+
+void MeasuringLabel::SetResolution(Resolution resolution)
+{
+    if (resolution.dotsPerInch != resolution_.dotsPerInch) {
+        resolution_ = resolution;
+        Invalidate();
+    }
+}
+
 void MeasuringLabel::SetAttribute(bool FontRequest::*attribute, bool on)
 {
     if (font_.*attribute != on) {

@@ -13,6 +13,7 @@ class MeasuringLabel
 {
 public:
     explicit MeasuringLabel(Resolution resolution) : resolution_(resolution) {}
+    void SetResolution(Resolution resolution);
 
     void SetCaption(const QString& caption);
     const QString& Caption() const { return caption_; }
@@ -24,6 +25,7 @@ public:
     void SetItalic(bool on) { SetAttribute(&FontRequest::italic, on); }
     void SetUnderline(bool on) { SetAttribute(&FontRequest::underline, on); }
     void SetStrikeout(bool on) { SetAttribute(&FontRequest::strikeout, on); }
+    void SetUprightDigits(int digits);
     const FontRequest& Font() const { return font_; }
 
     QSize SizePx() const;
@@ -45,6 +47,7 @@ class LineHeightLabel
 {
 public:
     explicit LineHeightLabel(Resolution resolution) : resolution_(resolution) {}
+    void SetResolution(Resolution resolution) { resolution_ = resolution; }
 
     void SetFont(const QString& name, double sizePt);
     int HeightPx() const;

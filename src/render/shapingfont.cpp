@@ -54,16 +54,19 @@ ShapingFont::~ShapingFont()
     hb_font_destroy(hbFont_);
 }
 
-ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color) const
+ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color, double across) const
 {
-    const quint64 key = (quint64(glyph) << 32) | color;
+    const QPair<quint64, int> key{(quint64(glyph) << 32) | color,
+                                  static_cast<int>(std::lround(across * 65536))};
     const std::lock_guard guard(turnedLock_);
     if (const auto found = turned_.constFind(key); found != turned_.cend())
         return *found;
     // Room around the outline for a synthesised bold's thickening and an
     // oblique's slant, which the outline's box does not show.
     const int pad = 2 + static_cast<int>(raw_.pixelSize() / 4);
-    const QRectF box = raw_.boundingRect(glyph);
+    const QRectF unscaled = raw_.boundingRect(glyph);
+    const QRectF box(unscaled.left() * across, unscaled.top(), unscaled.width() * across,
+                     unscaled.height());
     const int left = static_cast<int>(std::floor(box.left())) - pad;
     const int top = static_cast<int>(std::floor(box.top())) - pad;
     const int width = static_cast<int>(std::ceil(box.right())) + pad - left;
@@ -72,10 +75,12 @@ ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color) const
     upright.fill(Qt::transparent);
     QPainter painter(&upright);
     painter.setPen(QColor::fromRgba(color));
+    if (across != 1.0)
+        painter.scale(across, 1.0);
     QGlyphRun run;
     run.setRawFont(raw_);
     run.setGlyphIndexes({glyph});
-    run.setPositions({QPointF(-left, -top)});
+    run.setPositions({QPointF(-left / across, -top)});
     painter.drawGlyphRun(QPointF(0, 0), run);
     painter.end();
     // Turned counter-clockwise, the box's top edge becomes its left edge and

@@ -34,12 +34,13 @@ public:
     // counter-clockwise, as vertical writing lays it on its line. Its
     // top-left corner lies at offset from where the glyph's origin falls.
     // Drawing glyphs turned is slow (the glyph cache takes no turned text),
-    // so each glyph is turned once and kept.
+    // so each glyph is turned once and kept. A glyph set across a vertical
+    // column in one em may be compressed across it: across < 1.
     struct TurnedGlyph {
         QImage image;
         QPoint offset;
     };
-    TurnedGlyph Turned(quint32 glyph, QRgb color) const;
+    TurnedGlyph Turned(quint32 glyph, QRgb color, double across = 1.0) const;
 
     // The font that draws the character: this one when it has it, else the
     // one the toolkit falls back to for this font, as horizontal text does;
@@ -55,7 +56,7 @@ private:
     QRawFont raw_;
     hb_font_t* hbFont_ = nullptr;
     mutable std::mutex turnedLock_;
-    mutable QHash<quint64, TurnedGlyph> turned_;
+    mutable QHash<QPair<quint64, int>, TurnedGlyph> turned_;
     mutable std::mutex fallbackLock_;
     mutable QHash<char32_t, std::shared_ptr<const ShapingFont>> fallbackFor_;
     mutable QHash<QString, std::shared_ptr<const ShapingFont>> fallbacks_; // by font

@@ -48,7 +48,7 @@ TextBlockLayout LayOutBlock(const QString& text, const FontRequest& requested,
         layout.verticalLines.reserve(static_cast<std::size_t>(layout.lines.size()));
         for (const QString& line : std::as_const(layout.lines)) {
             layout.verticalLines.push_back(
-                LayOutVerticalLine(line, layout.font, layout.lineHeight));
+                LayOutVerticalLine(line, layout.font, layout.lineHeight, requested.uprightDigits));
             widest = std::max(widest, layout.verticalLines.back().advance);
         }
     } else {

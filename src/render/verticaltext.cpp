@@ -77,14 +77,52 @@ struct Segment {
     qsizetype start;
     qsizetype length;
     std::shared_ptr<const ShapingFont> font; // upright segments only
+    bool across = false;                     // set across the column in one em
 };
 
-// Splits where the orientation or, upright, the drawing font changes.
-std::vector<Segment> SplitByOrientationAndFont(const QString& line, const ShapingFont& requested)
+bool IsHalfWidthDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsExclamationOrQuestion(QChar c)
+{
+    return c == u'!' || c == u'?';
+}
+
+// The length of the run beginning at i that stands across the column: a whole
+// run of 1 to uprightDigits half-width digits, or of two marks of !?; else 0.
+qsizetype AcrossRunAt(const QString& line, qsizetype i, int uprightDigits)
+{
+    if (uprightDigits <= 0)
+        return 0;
+    for (const auto belongs : {IsHalfWidthDigit, IsExclamationOrQuestion}) {
+        if (!belongs(line[i]) || (i > 0 && belongs(line[i - 1])))
+            continue;
+        qsizetype end = i;
+        while (end < line.size() && belongs(line[end]))
+            ++end;
+        const qsizetype longest = belongs == IsHalfWidthDigit ? uprightDigits : 2;
+        const qsizetype length = end - i;
+        const bool whole = belongs == IsHalfWidthDigit ? length <= longest : length == longest;
+        return whole ? length : 0;
+    }
+    return 0;
+}
+
+// Splits where the orientation or, upright, the drawing font changes, and
+// round every run that stands across.
+std::vector<Segment> SplitByOrientationAndFont(const QString& line, const ShapingFont& requested,
+                                               int uprightDigits)
 {
     std::vector<Segment> segments;
     QHash<char32_t, bool> verticalForms;
     for (qsizetype i = 0; i < line.size();) {
+        if (const qsizetype across = AcrossRunAt(line, i, uprightDigits)) {
+            segments.push_back({true, i, across, requested.Drawing(line[i].unicode()), true});
+            i += across;
+            continue;
+        }
         char32_t c = line[i].unicode();
         qsizetype width = 1;
         if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
@@ -104,7 +142,7 @@ std::vector<Segment> SplitByOrientationAndFont(const QString& line, const Shapin
         }
         if (!upright)
             font = nullptr;
-        if (!segments.empty() &&
+        if (!segments.empty() && !segments.back().across &&
             ((segments.back().upright == upright && segments.back().font == font) ||
              JoinsPrevious(c)))
             segments.back().length += width;
@@ -152,9 +190,55 @@ VerticalRun LayOutUprightRun(const QString& line, const Segment& segment, double
     run.font = segment.font;
     return run;
 }
+
+// A run set across the column, as horizontal text, in one em along it:
+// centred on the column's axis, with the font's ascent and descent centred in
+// the em, and compressed across when wider than the em.
+VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double em,
+                            int lineHeight)
+{
+    const ShapingFont& font = *segment.font;
+    Buffer shaped(hb_buffer_create(), &hb_buffer_destroy);
+    hb_buffer_add_utf16(shaped.get(), reinterpret_cast<const uint16_t*>(line.utf16()),
+                        static_cast<int>(line.size()), static_cast<unsigned>(segment.start),
+                        static_cast<int>(segment.length));
+    hb_buffer_set_direction(shaped.get(), HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(shaped.get());
+    hb_shape(font.Hb(), shaped.get(), nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(shaped.get(), &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(shaped.get(), &count);
+    double width = 0;
+    for (unsigned i = 0; i < count; ++i)
+        width += position[i].x_advance / 64.0;
+    VerticalRun run;
+    run.upright = true;
+    run.advance = em;
+    run.across = width > em ? em / width : 1.0;
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(font.Hb(), &extents);
+    const double ascent = extents.ascender / 64.0;
+    const double descent = -extents.descender / 64.0;
+    const double baseline = (em - (ascent + descent)) / 2 + ascent;
+    double pen = lineHeight / 2.0 - width * run.across / 2;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (unsigned i = 0; i < count; ++i) {
+        indexes.append(info[i].codepoint);
+        positions.append({pen + position[i].x_offset / 64.0 * run.across,
+                          baseline - position[i].y_offset / 64.0});
+        pen += position[i].x_advance / 64.0 * run.across;
+    }
+    run.glyphs.setRawFont(font.Raw());
+    run.glyphs.setGlyphIndexes(indexes);
+    run.glyphs.setPositions(positions);
+    run.font = segment.font;
+    return run;
+}
 } // namespace
 
-VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight)
+VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight,
+                               int uprightDigits)
 {
     VerticalLine laidOut;
     if (line.isEmpty())
@@ -164,9 +248,11 @@ VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int line
     const QFontMetricsF metrics(plain);
     const double letterSpacing =
         font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0.0;
-    for (const Segment& segment : SplitByOrientationAndFont(line, *shaping)) {
+    for (const Segment& segment : SplitByOrientationAndFont(line, *shaping, uprightDigits)) {
         VerticalRun run;
-        if (segment.upright) {
+        if (segment.across) {
+            run = LayOutAcrossRun(line, segment, shaping->Raw().pixelSize(), lineHeight);
+        } else if (segment.upright) {
             run = LayOutUprightRun(line, segment, letterSpacing, lineHeight);
         } else {
             run.text = line.mid(segment.start, segment.length);
@@ -184,7 +270,7 @@ void TurnVerticalLineGlyphs(const VerticalLine& line, QRgb ink)
     for (const VerticalRun& run : line.runs)
         if (run.upright)
             for (const quint32 glyph : run.glyphs.glyphIndexes())
-                run.font->Turned(glyph, ink);
+                run.font->Turned(glyph, ink, run.across);
 }
 
 void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& font,
@@ -203,7 +289,8 @@ void DrawVerticalLine(QPainter& painter, const VerticalLine& line, const QFont& 
         const QList<quint32> glyphs = run.glyphs.glyphIndexes();
         const QList<QPointF> positions = run.glyphs.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const ShapingFont::TurnedGlyph turned = run.font->Turned(glyphs[i], ink.rgba());
+            const ShapingFont::TurnedGlyph turned =
+                run.font->Turned(glyphs[i], ink.rgba(), run.across);
             const QPoint onLine(
                 static_cast<int>(std::lround(origin.x() + run.start + positions[i].y())),
                 static_cast<int>(std::lround(origin.y() + lineHeight - positions[i].x())));

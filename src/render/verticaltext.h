@@ -33,6 +33,7 @@ struct VerticalRun {
     QString text;                            // sideways runs are drawn as ordinary text
     QGlyphRun glyphs;                        // upright runs: positions in the column's own frame
     std::shared_ptr<const ShapingFont> font; // upright runs: the font that draws them
+    double across = 1.0; // upright runs: how much the glyphs are compressed across the column
 };
 
 struct VerticalLine {
@@ -41,8 +42,10 @@ struct VerticalLine {
 };
 
 // Lays out one line in the vertical variant of font, whose line height is
-// lineHeight pixels.
-VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight);
+// lineHeight pixels. Runs of 1 to uprightDigits half-width digits, and the
+// pairs !! !? ?! ??, stand across the column in one em (none for 0).
+VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight,
+                               int uprightDigits = 0);
 
 // Turns, ahead of drawing, the upright glyphs of the line in the ink given,
 // so that drawing it only finds them in the font's cache.

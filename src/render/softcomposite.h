@@ -1,0 +1,52 @@
+#pragma once
+
+#include "composite.h"
+
+#include <QPoint>
+#include <QRgb>
+#include <QSize>
+#include <optional>
+#include <vector>
+
+class QImage;
+
+// The picture of a render whose rims are wider, round or doubled, or whose
+// shadow is soft: made from the text's coverage alone, on a canvas grown by a
+// margin on every side so that nothing reaches past its edge.
+struct SoftLook {
+    int margin = 0;           // pixels added on every side of the text's layer
+    bool shadow = false;      // a shadow at shadowOffset, blurred over shadowBlur pixels
+    QPoint shadowOffset;
+    int shadowBlur = 0;
+    int rimWidth = 0;         // 0 for no rim
+    bool squareRim = false;   // the square rim: every pixel within rimWidth across and down
+    int outerRimWidth = 0;    // a second rim beyond the first; 0 for none
+};
+
+// The coverage, a byte a pixel of the canvas, of each part of the picture.
+struct InkPlanes {
+    QSize size;
+    std::vector<unsigned char> text;
+    std::vector<unsigned char> shadow;   // empty without a shadow
+    std::vector<unsigned char> innerRim; // empty without a rim
+    std::vector<unsigned char> outerRim; // empty without a second rim
+    // A hard shadow lies with the text, above the rims, and the rims go round
+    // both, as the square rim always has; a soft one is cast by the rimmed
+    // text and lies beneath the rims, as a caption's shadow does.
+    bool shadowBeneathRims = false;
+};
+
+// The planes of a layer (premultiplied ARGB32) whose alpha is the text's
+// coverage. Work grows with the canvas's area, whatever the widths and blur.
+InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look);
+
+// The colour each part is drawn in; none for a part drawn in the background
+// colour. Text in the background colour erases a shadow that lies with it.
+struct InkColors {
+    std::optional<QRgb> text, shadow, innerRim, outerRim;
+};
+
+// Makes every pixel of target (premultiplied ARGB32, the planes' size): the
+// backdrop, then the parts from the bottom up.
+void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes& planes,
+                      const InkColors& colors);
