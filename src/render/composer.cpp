@@ -34,8 +34,7 @@ TextImageRenderer::TextImageRenderer(Resolution displayResolution)
       PictureOri(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureFuchi(DrawingSurface::Kind::Layer, displayResolution, {25, 25}, White),
       PictureT(DrawingSurface::Kind::Layer, displayResolution, {41, 17}, White),
-      Label1(displayResolution), LabelHGet(displayResolution),
-      renderResolution_(displayResolution)
+      Label1(displayResolution), LabelHGet(displayResolution), renderResolution_(displayResolution)
 {
 }
 
@@ -115,7 +114,8 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
     Label1.SetItalic(apply(&FontRequest::italic, ToggleItalic));
     // The allowance is millimetres at a fixed size of pixel, so at a scale its
     // millimetres are those of 1x, as every size's are.
-    italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) / static_cast<float>(settings_.scale);
+    italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) /
+                       static_cast<float>(settings_.scale);
     Label1.SetUnderline(apply(&FontRequest::underline, ToggleUnderline));
     Label1.SetStrikeout(apply(&FontRequest::strikeout, ToggleStrikeout));
 }
@@ -153,8 +153,11 @@ int TextImageRenderer::FrameBand() const
 std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) const
 {
     const int scale = settings_.scale;
-    const bool rim =
-        style.IsOn(ToggleOutline) && style.Colors[ColorOutline] != style.Colors[ColorBackground];
+    // A rim in the background colour is not drawn, but a second rim beyond it
+    // still lies as far out.
+    const ColorRef back = style.Colors[ColorBackground];
+    const bool outerRim = settings_.outerRimWidth > 0 && settings_.outerRimColor != back;
+    const bool rim = style.IsOn(ToggleOutline) && (style.Colors[ColorOutline] != back || outerRim);
     const bool ownRim = rim && (settings_.rimWidth != AdvancedSettings::SquareRimWidth ||
                                 settings_.outerRimWidth > 0 || scale != 1);
     const bool softShadow = style.IsOn(ToggleShadow) && settings_.shadowBlur > 0;

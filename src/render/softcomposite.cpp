@@ -99,7 +99,9 @@ public:
             const std::uint16_t* above = y > 0 ? row - width_ : nullptr;
             for (int x = 0; x < width_; ++x) {
                 const int fromAbove = above ? above[x] + 1 : cap_;
-                row[x] = ink[x] >= InkFrom ? 0 : static_cast<std::uint16_t>(std::min<int>(fromAbove, cap_));
+                row[x] = ink[x] >= InkFrom
+                             ? 0
+                             : static_cast<std::uint16_t>(std::min<int>(fromAbove, cap_));
             }
         }
         for (int y = h - 2; y >= 0; --y) {
@@ -107,14 +109,16 @@ public:
             const std::uint16_t* below = row + width_;
             bool near = false;
             for (int x = 0; x < width_; ++x) {
-                row[x] = std::min<std::uint16_t>(row[x], static_cast<std::uint16_t>(std::min<int>(below[x] + 1, cap_)));
+                row[x] = std::min<std::uint16_t>(
+                    row[x], static_cast<std::uint16_t>(std::min<int>(below[x] + 1, cap_)));
                 near = near || row[x] < cap_;
             }
             rowHasInk_[y] = near;
         }
         if (h > 0) {
             const std::uint16_t* last = down_.data() + static_cast<std::size_t>(h - 1) * width_;
-            rowHasInk_[h - 1] = std::any_of(last, last + width_, [&](std::uint16_t d) { return d < cap_; });
+            rowHasInk_[h - 1] =
+                std::any_of(last, last + width_, [&](std::uint16_t d) { return d < cap_; });
         }
     }
 
@@ -199,9 +203,11 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
         const std::size_t at = static_cast<std::size_t>(y) * size.width();
         for (int x = 0; x < size.width(); ++x) {
             if (inner > 0)
-                planes.innerRim[at + x] = std::max(silhouette[at + x], covered(innerCoverage, row[x]));
+                planes.innerRim[at + x] =
+                    std::max(silhouette[at + x], covered(innerCoverage, row[x]));
             if (look.outerRimWidth > 0)
-                planes.outerRim[at + x] = std::max(silhouette[at + x], covered(outerCoverage, row[x]));
+                planes.outerRim[at + x] =
+                    std::max(silhouette[at + x], covered(outerCoverage, row[x]));
         }
     }
 }
@@ -232,7 +238,9 @@ void BoxBlur(Plane& plane, QSize size, int half)
     }
     std::vector<int> sums(static_cast<std::size_t>(w), 0);
     Plane column(plane.size());
-    const auto line = [&](const Plane& p, int y) { return p.data() + static_cast<std::size_t>(y) * w; };
+    const auto line = [&](const Plane& p, int y) {
+        return p.data() + static_cast<std::size_t>(y) * w;
+    };
     for (int y = 0; y < std::min(half, h); ++y)
         for (int x = 0; x < w; ++x)
             sums[x] += line(plane, y)[x];
@@ -292,9 +300,7 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
 {
     const int width = planes.size.width();
     const int height = planes.size.height();
-    const auto tint = [](const std::optional<QRgb>& color) {
-        return TintTable(color.value_or(0));
-    };
+    const auto tint = [](const std::optional<QRgb>& color) { return TintTable(color.value_or(0)); };
     const std::array<quint32, 256> text = tint(colors.text), shadow = tint(colors.shadow),
                                    inner = tint(colors.innerRim), outer = tint(colors.outerRim);
     const bool hasShadow = colors.shadow && !planes.shadow.empty();

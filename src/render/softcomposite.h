@@ -14,13 +14,13 @@ class QImage;
 // shadow is soft: made from the text's coverage alone, on a canvas grown by a
 // margin on every side so that nothing reaches past its edge.
 struct SoftLook {
-    int margin = 0;           // pixels added on every side of the text's layer
-    bool shadow = false;      // a shadow at shadowOffset, blurred over shadowBlur pixels
+    int margin = 0;      // pixels added on every side of the text's layer
+    bool shadow = false; // a shadow at shadowOffset, blurred over shadowBlur pixels
     QPoint shadowOffset;
     int shadowBlur = 0;
-    int rimWidth = 0;         // 0 for no rim
-    bool squareRim = false;   // the square rim: every pixel within rimWidth across and down
-    int outerRimWidth = 0;    // a second rim beyond the first; 0 for none
+    int rimWidth = 0;       // 0 for no rim
+    bool squareRim = false; // the square rim: every pixel within rimWidth across and down
+    int outerRimWidth = 0;  // a second rim beyond the first; 0 for none
 };
 
 // The coverage, a byte a pixel of the canvas, of each part of the picture.

@@ -194,8 +194,7 @@ VerticalRun LayOutUprightRun(const QString& line, const Segment& segment, double
 // A run set across the column, as horizontal text, in one em along it:
 // centred on the column's axis, with the font's ascent and descent centred in
 // the em, and compressed across when wider than the em.
-VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double em,
-                            int lineHeight)
+VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double em, int lineHeight)
 {
     const ShapingFont& font = *segment.font;
     Buffer shaped(hb_buffer_create(), &hb_buffer_destroy);
@@ -238,7 +237,7 @@ VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double 
 } // namespace
 
 VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight,
-                               int uprightDigits)
+                                int uprightDigits)
 {
     VerticalLine laidOut;
     if (line.isEmpty())

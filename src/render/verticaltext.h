@@ -45,7 +45,7 @@ struct VerticalLine {
 // lineHeight pixels. Runs of 1 to uprightDigits half-width digits, and the
 // pairs !! !? ?! ??, stand across the column in one em (none for 0).
 VerticalLine LayOutVerticalLine(const QString& line, const QFont& font, int lineHeight,
-                               int uprightDigits = 0);
+                                int uprightDigits = 0);
 
 // Turns, ahead of drawing, the upright glyphs of the line in the ink given,
 // so that drawing it only finds them in the font's cache.

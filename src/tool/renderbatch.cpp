@@ -140,7 +140,7 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
         std::optional<RenderedFile> file;
         if (error.isEmpty()) {
             style.Text = item.text;
-            file = RenderFile(renderer, style, item.exportType, error);
+            file = RenderFile(renderer, style, command.settings, item.exportType, error);
         }
         if (!error.isEmpty())
             fail(item.lineNumber, error);

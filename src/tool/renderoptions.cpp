@@ -30,6 +30,22 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
                                                       {"outline-color", ColorOutline},
                                                       {"frame-color", ColorFrame}}};
 
+// The settings beyond the style given as whole numbers, each with its range.
+struct NumberFlag {
+    const char* name;
+    int AdvancedSettings::*setting;
+    int least;
+    int most;
+};
+constexpr std::array<NumberFlag, 5> NumberFlags{{
+    {"tcy", &AdvancedSettings::uprightDigits, 0, AdvancedSettings::MaxUprightDigits},
+    {"outline-width", &AdvancedSettings::rimWidth, AdvancedSettings::MinRimWidth,
+     AdvancedSettings::MaxRimWidth},
+    {"outline2-width", &AdvancedSettings::outerRimWidth, 0, AdvancedSettings::MaxRimWidth},
+    {"shadow-blur", &AdvancedSettings::shadowBlur, 0, AdvancedSettings::MaxShadowBlur},
+    {"scale", &AdvancedSettings::scale, 1, AdvancedSettings::MaxScale},
+}};
+
 // The options that take a value, besides the colours.
 const QStringList ValueOptions{"text", "text-file", "style", "font",  "size",
                                "dpi",  "o",         "batch", "format"};
@@ -59,8 +75,11 @@ void DeclareOptions(QCommandLineParser& parser)
         parser.addOption(QCommandLineOption(QString::fromLatin1(toggle.name)));
     for (const auto& color : ColorFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(color.name), {}, "colour"));
+    parser.addOption(QCommandLineOption(QStringLiteral("outline2-color"), {}, "colour"));
     for (const QString& name : ValueOptions)
         parser.addOption(QCommandLineOption(name, {}, "value"));
+    for (const NumberFlag& number : NumberFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(number.name), {}, "number"));
 }
 
 // The last value an option was given: as with most tools, a later one wins.
@@ -115,6 +134,15 @@ QString RenderUsage()
         "                       the style toggles\n"
         "  --text-color, --background-color, --shadow-color, --outline-color, --frame-color "
         "#RRGGBB\n"
+        "  --tcy N              vertical writing: runs of 1 to N half-width digits, and !! !? ?!\n"
+        "                       ??, stand upright across the column (0 to 4; default 0, off)\n"
+        "  --outline-width N    the outline's rim in pixels (1 to 64; default 2, square;\n"
+        "                       other widths are round)\n"
+        "  --outline2-color #RRGGBB, --outline2-width N\n"
+        "                       a second rim outside the first (0 to 64; default 0, off)\n"
+        "  --shadow-blur R      a soft shadow fading over R pixels (0 to 64; default 0, hard)\n"
+        "  --scale N            every length times N, 1 to 4 (default 1); the files say\n"
+        "                       their resolution, the size line the millimetres of 1x\n"
         "  --transparent        a PNG with a transparent background; the frame stays opaque\n"
         "  --dpi N              the display resolution for millimetres (default 96)\n"
         "  -o FILE              the image file to write; - writes the picture to standard\n"
@@ -166,6 +194,29 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
         if (!command.colors[color.index])
             return Fail(
                 QStringLiteral("--%1 takes a colour as #RRGGBB, not \"%2\"").arg(name, value));
+    }
+    if (parser.isSet(QStringLiteral("outline2-color"))) {
+        const QString value = LastValue(parser, QStringLiteral("outline2-color"));
+        const std::optional<ColorRef> color = ParseColor(value);
+        if (!color)
+            return Fail(QStringLiteral("--outline2-color takes a colour as #RRGGBB, not \"%1\"")
+                            .arg(value));
+        command.settings.outerRimColor = *color;
+    }
+    for (const NumberFlag& number : NumberFlags) {
+        const QString name = QString::fromLatin1(number.name);
+        if (!parser.isSet(name))
+            continue;
+        const QString value = LastValue(parser, name);
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok || n < number.least || n > number.most)
+            return Fail(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                            .arg(name)
+                            .arg(number.least)
+                            .arg(number.most)
+                            .arg(value));
+        command.settings.*number.setting = n;
     }
     if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("text-file")))
         return Fail(QStringLiteral("give the text by --text or by --text-file, not both"));

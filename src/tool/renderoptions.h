@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/advancedsettings.h"
 #include "render/textstyle.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@ struct RenderCommand {
     std::array<bool, 8> toggles{};
     std::array<std::optional<ColorRef>, 5> colors;
     double dotsPerInch = 96.0;
+    AdvancedSettings settings; // --tcy, --outline-width, --outline2-*, --shadow-blur, --scale
     QString outputPath;
     bool transparent = false; // --transparent: PNG with a transparent background
     int exportType = 0;       // by the output file's extension

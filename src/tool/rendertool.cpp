@@ -15,9 +15,9 @@ TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 }
 
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
-                                       int type, QString& error)
+                                       const AdvancedSettings& settings, int type, QString& error)
 {
-    if (renderer.RenderTextImage(style) == RenderOutcome::TooLarge) {
+    if (renderer.RenderTextImage(style, settings) == RenderOutcome::TooLarge) {
         error = TextImageRenderer::TooLargeText();
         return std::nullopt;
     }
@@ -68,7 +68,8 @@ int RunRenderTool(const RenderCommand& command, const RenderInputs& inputs, QTex
     const TextStyle style = CommandStyle(command, inputs);
     TextImageRenderer renderer(Resolution{command.dotsPerInch});
     QString error;
-    const std::optional<RenderedFile> file = RenderFile(renderer, style, command.exportType, error);
+    const std::optional<RenderedFile> file =
+        RenderFile(renderer, style, command.settings, command.exportType, error);
     if (file && toStandardOutput) {
         // The picture alone goes there; the size line goes to stderr.
         out.flush();

@@ -18,7 +18,7 @@ TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 
 // Renders a style and encodes it, or gives nothing with the reason in error.
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
-                                       int type, QString& error);
+                                       const AdvancedSettings& settings, int type, QString& error);
 
 // A file's name as it is shown on a terminal: its control characters
 // escaped (\x1b, \u009b), so that a name from a list cannot move the cursor,
