@@ -88,9 +88,18 @@ int Finish(const QString& path, const std::optional<QByteArray>& bytes)
     return bytes && WriteFileAtomically(path, *bytes).isEmpty() ? Success : Failure;
 }
 
-// Lossless, tuned for text images; the rows come one at a time from rows.
+// The picture's resolution as its files say it: from the display's times the
+// picture's scale, kept with its pixels.
+png_uint_32 DotsPerMeter(const QImage& picture)
+{
+    return static_cast<png_uint_32>(std::max(1, picture.dotsPerMeterX()));
+}
+
+// Lossless, tuned for text images; the rows come one at a time from rows. The
+// file says its resolution (pHYs) and that its colours are sRGB.
 template <typename Rows>
-std::optional<QByteArray> EncodePng(Rows& rows, int width, int height, int colorType)
+std::optional<QByteArray> EncodePng(Rows& rows, int width, int height, int colorType,
+                                    png_uint_32 dotsPerMeter)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -117,6 +126,8 @@ std::optional<QByteArray> EncodePng(Rows& rows, int width, int height, int color
     // deflate level writes them fast and small.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 3);
+    png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
         png_write_row(png, rows.Row(y));
@@ -162,6 +173,12 @@ std::optional<QByteArray> JpegBytes(const QImage& picture, int width, int height
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    // The JFIF header says the picture's resolution in dots per inch.
+    info.density_unit = 1;
+    const auto dotsPerInch =
+        static_cast<UINT16>(std::clamp(std::lround(picture.dotsPerMeterX() * 0.0254), 1L, 65535L));
+    info.X_density = dotsPerInch;
+    info.Y_density = dotsPerInch;
     if (quality >= 100) {
         // The best quality keeps the colour at full resolution.
         for (int i = 0; i < info.num_components; ++i) {
@@ -195,7 +212,7 @@ std::optional<QByteArray> PngBytes(const QImage& picture, int width, int height)
     if (!FitsPicture(picture, width, height))
         return std::nullopt;
     RgbRows rows(picture, width);
-    return EncodePng(rows, width, height, PNG_COLOR_TYPE_RGB);
+    return EncodePng(rows, width, height, PNG_COLOR_TYPE_RGB, DotsPerMeter(picture));
 }
 
 std::optional<QByteArray> TransparentPngBytes(const QImage& picture)
@@ -203,7 +220,8 @@ std::optional<QByteArray> TransparentPngBytes(const QImage& picture)
     if (picture.isNull())
         return std::nullopt;
     RgbaRows rows(picture);
-    return EncodePng(rows, picture.width(), picture.height(), PNG_COLOR_TYPE_RGB_ALPHA);
+    return EncodePng(rows, picture.width(), picture.height(), PNG_COLOR_TYPE_RGB_ALPHA,
+                     DotsPerMeter(picture));
 }
 
 int DCSavetoPNG(const QImage& picture, int width, int height, const char* path, int reserved)
