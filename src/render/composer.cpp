@@ -58,7 +58,7 @@ QSizeF TextImageRenderer::ShownSizeMm(const DrawingSurface& surface) const
 
 QString TextImageRenderer::StatusText() const
 {
-    const QSizeF mm = PictureOri.SizeMm();
+    const QSizeF mm = settings_.scale == 1 ? PictureOri.SizeMm() : sizeAt1xMm_;
     return FormatTenths(mm.width()) + QStringLiteral(" x ") + FormatTenths(mm.height()) +
            QStringLiteral(" mm") + (missingGlyphs_ ? MissingGlyphsText() : QString());
 }
@@ -114,13 +114,22 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
     Label1.SetItalic(apply(&FontRequest::italic, ToggleItalic));
     // The allowance is millimetres at a fixed size of pixel, so at a scale its
     // millimetres are those of 1x, as every size's are.
-    italicAllowance_ = ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) /
-                       static_cast<float>(settings_.scale);
+    const double scale = renderResolution_.dotsPerInch / resolution.dotsPerInch;
+    italicAllowance_ =
+        ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) / static_cast<float>(scale);
     Label1.SetUnderline(apply(&FontRequest::underline, ToggleUnderline));
     Label1.SetStrikeout(apply(&FontRequest::strikeout, ToggleStrikeout));
 }
 
 QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
+{
+    const QSize block = BlockSizePx(style);
+    // At most what the rims and the shadow reach past the text on each side.
+    const std::optional<SoftLook> look = SoftLookOf(style);
+    return look ? block.grownBy(look->Reach()) : block;
+}
+
+QSize TextImageRenderer::BlockSizePx(const TextStyle& style)
 {
     SetLabelFromStyle(style);
     TakeLabelFont(PictureOri);
@@ -133,10 +142,9 @@ QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
     if (linesHeight > ImageLimits::MaxSide)
         return {ImageLimits::MaxSide + 1, ImageLimits::MaxSide + 1};
     const QSizeF block = Label1.SizeMm();
-    const int margin = 2 * (SoftLookOf(style) ? SoftLookOf(style)->margin : 0);
     const auto px = [&](double mm) {
         return static_cast<int>(
-            std::min<long long>(renderResolution_.MmToPx(mm) + margin, ImageLimits::MaxPixels + 1));
+            std::min<long long>(renderResolution_.MmToPx(mm), ImageLimits::MaxPixels + 1));
     };
     const QSize along(px(block.width() + italicAllowance_), px(block.height()));
     return style.IsVertical() ? along.transposed() : along;
@@ -173,10 +181,6 @@ std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) co
         look.squareRim = settings_.rimWidth == AdvancedSettings::SquareRimWidth;
         look.outerRimWidth = settings_.outerRimWidth * scale;
     }
-    // The square rim of 2 pixels always fitted the picture.
-    const int rimReach = look.rimWidth + look.outerRimWidth;
-    look.margin = std::max(0, rimReach - AdvancedSettings::SquareRimWidth * scale) +
-                  (softShadow ? look.shadowBlur + s : 0);
     return look;
 }
 
@@ -193,6 +197,13 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
         settings_ = previous;
         UseScale(settings_.scale);
         return RenderOutcome::TooLarge;
+    }
+    if (settings_.scale != 1) {
+        // The status line gives the millimetres of 1x, measured there.
+        UseScale(1);
+        const QSize px = BlockSizePx(style);
+        sizeAt1xMm_ = {resolution.PxToMm(px.width()), resolution.PxToMm(px.height())};
+        UseScale(settings_.scale);
     }
 
     Picture1.Clear();

@@ -80,7 +80,10 @@ private:
     // Bold, italic, underline and strikeout on Label1, the renderer's own layer
     // and PictureT, in that order; then the italic allowance.
     void ApplyAttributes(const TextStyle& style, DrawingSurface& ownLayer);
+    // The picture's size: the text's block, and at most what the rims and
+    // the shadow reach past it.
     QSize PlannedSizePx(const TextStyle& style);
+    QSize BlockSizePx(const TextStyle& style);
 
     // Builds shadow and text in the given colours on a layer, and gives the
     // layer and Picture1 their size: horizontally, or through the vertical
@@ -118,6 +121,7 @@ private:
     std::optional<SoftComposition> soft_;
     AdvancedSettings settings_;
     Resolution renderResolution_;
+    QSizeF sizeAt1xMm_; // the main layer's size at 1x, for a render at another scale
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;
     QString checkedText_; // what missingGlyphs_ was found for

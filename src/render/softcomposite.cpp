@@ -16,14 +16,33 @@ using Plane = std::vector<unsigned char>;
 // Coverage from half on counts as ink when distances are measured from it.
 constexpr unsigned char InkFrom = 128;
 
-Plane TextPlane(const QImage& layer, QSize canvas, int margin)
+// The smallest rectangle of the layer holding every pixel with coverage.
+QRect InkBox(const QImage& layer)
+{
+    int left = layer.width(), right = -1, top = layer.height(), bottom = -1;
+    for (int y = 0; y < layer.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            if (row[x] >> 24 == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+Plane TextPlane(const QImage& layer, QSize canvas, QPoint origin)
 {
     Plane plane(static_cast<std::size_t>(canvas.width()) * canvas.height());
     for (int y = 0; y < layer.height(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-        unsigned char* out = plane.data() + static_cast<std::size_t>(y + margin) * canvas.width();
+        unsigned char* out =
+            plane.data() + static_cast<std::size_t>(y + origin.y()) * canvas.width() + origin.x();
         for (int x = 0; x < layer.width(); ++x)
-            out[x + margin] = static_cast<unsigned char>(row[x] >> 24);
+            out[x] = static_cast<unsigned char>(row[x] >> 24);
     }
     return plane;
 }
@@ -268,11 +287,33 @@ void Blur(Plane& plane, QSize size, int blur)
 }
 } // namespace
 
+QMargins SoftLook::Reach() const
+{
+    // A round rim's antialiased edge lies a pixel further.
+    const int rims =
+        rimWidth > 0 ? rimWidth + outerRimWidth + (squareRim && outerRimWidth == 0 ? 0 : 1) : 0;
+    if (!shadow)
+        return {rims, rims, rims, rims};
+    // The rims go round a hard shadow; a soft one is cast by the rimmed text.
+    const int cast = rims + shadowBlur;
+    const QPoint o = shadowOffset;
+    return {std::max(rims, cast - o.x()), std::max(rims, cast - o.y()),
+            std::max(rims, cast + o.x()), std::max(rims, cast + o.y())};
+}
+
 InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look)
 {
     InkPlanes planes;
-    planes.size = textLayer.size().grownBy({look.margin, look.margin, look.margin, look.margin});
-    planes.text = TextPlane(textLayer, planes.size, look.margin);
+    const QRect ink = InkBox(textLayer);
+    const QMargins reach = look.Reach();
+    const QMargins grown =
+        ink.isNull()
+            ? QMargins()
+            : QMargins(std::max(0, reach.left() - ink.left()), std::max(0, reach.top() - ink.top()),
+                       std::max(0, reach.right() - (textLayer.width() - 1 - ink.right())),
+                       std::max(0, reach.bottom() - (textLayer.height() - 1 - ink.bottom())));
+    planes.size = textLayer.size().grownBy(grown);
+    planes.text = TextPlane(textLayer, planes.size, {grown.left(), grown.top()});
     planes.shadowBeneathRims = look.shadow && look.shadowBlur > 0;
     const bool shadowWithText = look.shadow && !planes.shadowBeneathRims;
     if (shadowWithText)

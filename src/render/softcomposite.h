@@ -2,6 +2,7 @@
 
 #include "composite.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QRgb>
 #include <QSize>
@@ -11,16 +12,18 @@
 class QImage;
 
 // The picture of a render whose rims are wider, round or doubled, or whose
-// shadow is soft: made from the text's coverage alone, on a canvas grown by a
-// margin on every side so that nothing reaches past its edge.
+// shadow is soft: made from the text's coverage alone, on a canvas grown on
+// each side by what the drawing needs there, so that nothing is cut off.
 struct SoftLook {
-    int margin = 0;      // pixels added on every side of the text's layer
     bool shadow = false; // a shadow at shadowOffset, blurred over shadowBlur pixels
     QPoint shadowOffset;
     int shadowBlur = 0;
     int rimWidth = 0;       // 0 for no rim
     bool squareRim = false; // the square rim: every pixel within rimWidth across and down
     int outerRimWidth = 0;  // a second rim beyond the first; 0 for none
+
+    // How far the drawing may reach past the text's ink on each side.
+    QMargins Reach() const;
 };
 
 // The coverage, a byte a pixel of the canvas, of each part of the picture.
@@ -37,7 +40,8 @@ struct InkPlanes {
 };
 
 // The planes of a layer (premultiplied ARGB32) whose alpha is the text's
-// coverage. Work grows with the canvas's area, whatever the widths and blur.
+// coverage, the layer grown on each side by what the look reaches past its
+// ink there. Work grows with the canvas's area, whatever the widths and blur.
 InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look);
 
 // The colour each part is drawn in; none for a part drawn in the background

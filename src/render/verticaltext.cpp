@@ -193,7 +193,7 @@ VerticalRun LayOutUprightRun(const QString& line, const Segment& segment, double
 
 // A run set across the column, as horizontal text, in one em along it:
 // centred on the column's axis, with the font's ascent and descent centred in
-// the em, and compressed across when wider than the em.
+// the em, and compressed across when much wider than the em.
 VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double em, int lineHeight)
 {
     const ShapingFont& font = *segment.font;
@@ -213,7 +213,11 @@ VerticalRun LayOutAcrossRun(const QString& line, const Segment& segment, double 
     VerticalRun run;
     run.upright = true;
     run.advance = em;
-    run.across = width > em ? em / width : 1.0;
+    // As browsers set it, a run up to a tenth wider than the em stands as it
+    // is, and a wider one is compressed to that width: the column's width is
+    // its line height, which holds it either way.
+    const double widest = 1.1 * em;
+    run.across = width > widest ? widest / width : 1.0;
     hb_font_extents_t extents{};
     hb_font_get_h_extents(font.Hb(), &extents);
     const double ascent = extents.ascender / 64.0;

@@ -26,10 +26,15 @@ QImage Fixture(int width = 101, int height = 37)
     return image;
 }
 
-QImage Decoded(const QString& path)
+// The decoded pixels alone: the files' resolution and colour space are not
+// compared here.
+QImage Decoded(const QString& path, QImage::Format format = QImage::Format_RGB32)
 {
     QImageReader reader(path);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    const QImage decoded = reader.read().convertToFormat(format);
+    return QImage(decoded.constBits(), decoded.width(), decoded.height(), decoded.bytesPerLine(),
+                  decoded.format())
+        .copy();
 }
 
 } // namespace
@@ -78,8 +83,7 @@ TEST(ExportWriters, ATransparentPngKeepsEveryPixelsAlphaAndColour)
     ASSERT_EQ(WriteExportFile(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path,
                               ExportTransparentPng),
               "");
-    QImageReader reader(path);
-    const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32);
+    const QImage decoded = Decoded(path, QImage::Format_ARGB32);
     ASSERT_EQ(decoded.size(), picture.size());
     EXPECT_EQ(decoded, picture);
 }

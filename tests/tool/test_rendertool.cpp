@@ -2,6 +2,7 @@
 #include "support/imageprobe.h"
 #include "support/missing.h"
 #include "support/tinydisk.h"
+#include "support/toolrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,27 +22,6 @@
 
 namespace
 {
-struct ToolRun {
-    int status;
-    QString out;
-    QString err;
-};
-
-ToolRun RunTool(const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                const QByteArray& input = {})
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUILLO_RENDER_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, QStringLiteral("did not end normally")};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 class RenderToolTest : public ::testing::Test
 {
 protected:

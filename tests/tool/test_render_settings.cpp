@@ -1,0 +1,336 @@
+// The settings beyond the style, as quillo-render draws them: digits across
+// a vertical column, wide, round and double rims, a soft shadow and a scale.
+#include "support/imageprobe.h"
+#include "support/missing.h"
+#include "support/toolrun.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+class RenderSettingsTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    // Renders and reads the picture back.
+    QImage Rendered(const QStringList& arguments, const QString& name = QStringLiteral("a.png"))
+    {
+        const ToolRun run = RunTool(arguments + QStringList{"-o", Path(name)});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QImage(Path(name)).convertToFormat(QImage::Format_ARGB32);
+    }
+
+    QByteArray Bytes(const QString& name)
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+const QStringList Sign{"--text", "看板\nAg", "--font", "IPAGothic", "--size", "24"};
+
+// For every pixel, the distance to the nearest pixel that passes the test,
+// found the slow way: an oracle of its own for the rims' distances.
+std::vector<double> DistancesTo(const QImage& image, const PixelTest& ink)
+{
+    std::vector<QPoint> inked;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(image.pixel(x, y)))
+                inked.emplace_back(x, y);
+    std::vector<double> distances(static_cast<std::size_t>(image.width()) * image.height(), 1e9);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            double& nearest = distances[static_cast<std::size_t>(y) * image.width() + x];
+            for (const QPoint p : inked)
+                nearest = std::min(nearest, std::hypot(p.x() - x, p.y() - y));
+        }
+    return distances;
+}
+
+bool IsWhite(QRgb p)
+{
+    return IsColor(p, 255, 255, 255);
+}
+
+// Every pixel of the picture's outermost rows and columns is white: nothing
+// reaches the edge, so nothing was cut off.
+bool EdgesAreWhite(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x)
+        if (!IsWhite(image.pixel(x, 0)) || !IsWhite(image.pixel(x, image.height() - 1)))
+            return false;
+    for (int y = 0; y < image.height(); ++y)
+        if (!IsWhite(image.pixel(0, y)) || !IsWhite(image.pixel(image.width() - 1, y)))
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F(RenderSettingsTest, AtTheirDefaultsTheSettingsChangeNoByte)
+{
+    for (const char* vertical : {"--bold", "--vertical"}) {
+        const QStringList style =
+            Sign + QStringList{"--shadow", "--outline", "--frame",      "--italic",
+                               vertical,   "--text",    "令和7年12月!?"};
+        ASSERT_EQ(RunTool(style + QStringList{"-o", Path("plain.png")}).status, 0);
+        ASSERT_EQ(
+            RunTool(style + QStringList{"--tcy", "0", "--outline-width", "2", "--outline2-width",
+                                        "0", "--outline2-color", "#123456", "--shadow-blur", "0",
+                                        "--scale", "1", "-o", Path("defaults.png")})
+                .status,
+            0);
+        EXPECT_EQ(Bytes("plain.png"), Bytes("defaults.png")) << vertical;
+    }
+}
+
+TEST_F(RenderSettingsTest, ARimCoversWhatLiesWithinItsWidthAndNoMore)
+{
+    // Black text on a green rim: ink is where the text covers more than half.
+    const auto ink = [](QRgb p) { return qGreen(p) < 128 && qRed(p) < 64; };
+    const QImage plain = Rendered(Sign);
+    for (const int width : {1, 3, 8, 20}) {
+        const QImage picture =
+            Rendered(Sign + QStringList{"--outline", "--outline-color", "#00ff00",
+                                        "--outline-width", QString::number(width)});
+        // The picture grows by what the rim needs, and no more.
+        EXPECT_GE(picture.width(), plain.width()) << width;
+        EXPECT_LE(picture.width(), plain.width() + 2 * (width + 1)) << width;
+        EXPECT_TRUE(EdgesAreWhite(picture)) << width;
+        const std::vector<double> distance = DistancesTo(picture, ink);
+        int rim = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const double d = distance[static_cast<std::size_t>(y) * picture.width() + x];
+                const QRgb p = picture.pixel(x, y);
+                if (d > 0 && d <= width) {
+                    // Rim, or text over it: no paper shows through.
+                    ASSERT_TRUE(qRed(p) < 40 && qBlue(p) < 40) << width << " at " << x << "," << y;
+                    ++rim;
+                } else if (d >= width + 1.5) {
+                    ASSERT_TRUE(IsWhite(p)) << width << " at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(rim, 100) << width;
+    }
+}
+
+TEST_F(RenderSettingsTest, ASecondRimLiesOutsideTheFirstInItsOwnColour)
+{
+    const auto ink = [](QRgb p) { return qGreen(p) < 128 && qRed(p) < 64 && qBlue(p) < 64; };
+    const QImage picture =
+        Rendered(Sign + QStringList{"--outline", "--outline-color", "#00ff00", "--outline-width",
+                                    "4", "--outline2-color", "#0000ff", "--outline2-width", "5"});
+    EXPECT_TRUE(EdgesAreWhite(picture));
+    const std::vector<double> distance = DistancesTo(picture, ink);
+    int outer = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const double d = distance[static_cast<std::size_t>(y) * picture.width() + x];
+            const QRgb p = picture.pixel(x, y);
+            if (d > 0 && d <= 3.5) {
+                ASSERT_TRUE(qRed(p) < 40 && qBlue(p) < 40) << x << "," << y;
+            } else if (d >= 5.5 && d <= 8.5) {
+                ASSERT_TRUE(IsColor(p, 0, 0, 255)) << x << "," << y;
+                ++outer;
+            } else if (d >= 10.5) {
+                ASSERT_TRUE(IsWhite(p)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(outer, 100);
+}
+
+TEST_F(RenderSettingsTest, ASoftShadowFadesOverItsRadiusAndIsNeverCutOff)
+{
+    const QStringList shadow =
+        Sign + QStringList{"--shadow", "--shadow-color", "#ff0000", "--text-color", "#000000"};
+    const auto tinted = [](QRgb p) { return qRed(p) == 255 && qGreen(p) < 255; };
+    const QImage hard = Rendered(shadow, QStringLiteral("hard.png"));
+    const QImage soft = Rendered(shadow + QStringList{"--shadow-blur", "12"});
+    EXPECT_TRUE(EdgesAreWhite(soft));
+    // The soft shadow's red reaches further than the hard one's and fades:
+    // many levels of red between the paper and the full colour.
+    const QRect hardBox = BoundingBox(hard, tinted);
+    const QRect softBox = BoundingBox(soft, tinted);
+    EXPECT_GE(softBox.width(), hardBox.width() + 12);
+    EXPECT_LE(softBox.width(), hardBox.width() + 2 * 12 + 4);
+    std::vector<bool> levels(256);
+    for (int y = 0; y < soft.height(); ++y)
+        for (int x = 0; x < soft.width(); ++x)
+            if (tinted(soft.pixel(x, y)) && qGreen(soft.pixel(x, y)) == qBlue(soft.pixel(x, y)))
+                levels[static_cast<std::size_t>(qGreen(soft.pixel(x, y)))] = true;
+    EXPECT_GT(std::count(levels.begin(), levels.end(), true), 100);
+}
+
+TEST_F(RenderSettingsTest, OverItsBackgroundTheTransparentPictureIsTheOpaqueOne)
+{
+    const QStringList caption =
+        Sign + QStringList{"--shadow", "--outline",       "--frame", "--background-color",
+                           "#fae6c8",  "--outline-color", "#ffffff"};
+    const std::vector<QStringList> looks{
+        {"--outline-width", "6", "--outline2-color", "#000080", "--outline2-width", "4"},
+        {"--shadow-blur", "10"},
+        {"--outline-width", "9", "--shadow-blur", "16", "--scale", "2", "--vertical"},
+    };
+    for (const QStringList& look : looks) {
+        const QImage opaque = Rendered(caption + look, QStringLiteral("opaque.png"));
+        const QImage clear =
+            Rendered(caption + look + QStringList{"--transparent"}, QStringLiteral("clear.png"));
+        ASSERT_EQ(clear.size(), opaque.size()) << look.join(' ').toStdString();
+        // Up to four layers over the paper, each rounded once.
+        EXPECT_LE(LargestChannelDifference(LaidOver(clear, QColor(0xfa, 0xe6, 0xc8)), opaque), 2)
+            << look.join(' ').toStdString();
+        // No fringe: every pixel shown as the paper is transparent, but for
+        // the faintest tail of a soft shadow, too faint to change the paper.
+        for (int y = 0; y < opaque.height(); ++y)
+            for (int x = 0; x < opaque.width(); ++x) {
+                if (IsColor(opaque.pixel(x, y), 0xfa, 0xe6, 0xc8)) {
+                    ASSERT_LE(qAlpha(clear.pixel(x, y)), 2) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST_F(RenderSettingsTest, TwiceTheScaleDoublesEveryLengthAndTheFilesSayTheirResolution)
+{
+    const QStringList style =
+        Sign + QStringList{"--text",  "口",       "--size",         "48",      "--shadow",
+                           "--frame", "--italic", "--shadow-color", "#ff0000", "--frame-color",
+                           "#0000ff"};
+    const ToolRun once = RunTool(style + QStringList{"-o", Path("once.png")});
+    const ToolRun twice = RunTool(style + QStringList{"--scale", "2", "-o", Path("twice.png")});
+    ASSERT_EQ(once.status, 0);
+    ASSERT_EQ(twice.status, 0);
+    const QImage a = QImage(Path("once.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(Path("twice.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NEAR(b.width(), 2 * a.width(), 2);
+    EXPECT_NEAR(b.height(), 2 * a.height(), 2);
+    // The size line keeps the millimetres of 1x.
+    const auto millimetres = [](const QString& line) { return line.section(u' ', 2); };
+    EXPECT_EQ(millimetres(twice.out), millimetres(once.out));
+    // The frame's band and the shadow's offset from the text's flat top
+    // double.
+    const auto band = [](const QImage& image) {
+        int x = 0;
+        while (x < image.width() && IsColor(image.pixel(x, image.height() / 2), 0, 0, 255))
+            ++x;
+        return x;
+    };
+    EXPECT_EQ(band(b), 2 * band(a));
+    const auto black = [](QRgb p) { return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128; };
+    const auto red = [](QRgb p) { return qRed(p) >= 128 && qGreen(p) < 128; };
+    const int offsetOnce = BoundingBox(a, red).top() - BoundingBox(a, black).top();
+    const int offsetTwice = BoundingBox(b, red).top() - BoundingBox(b, black).top();
+    EXPECT_GT(offsetOnce, 0);
+    EXPECT_NEAR(offsetTwice, 2 * offsetOnce, 1);
+    // 96 dpi times 2, in the PNG's pHYs and the JPEG's density.
+    ASSERT_EQ(RunTool(style + QStringList{"--scale", "2", "-o", Path("twice.jpg")}).status, 0);
+    for (const char* name : {"twice.png", "twice.jpg"}) {
+        const QImage read = QImageReader(Path(QString::fromLatin1(name))).read();
+        EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, 192.0, 0.1) << name;
+        EXPECT_NEAR(read.dotsPerMeterY() * 0.0254, 192.0, 0.1) << name;
+    }
+    EXPECT_TRUE(Bytes("twice.png").contains("sRGB"));
+}
+
+TEST_F(RenderSettingsTest, OnlyWholeRunsUpToTheLengthStandAcross)
+{
+    const QStringList style = Sign + QStringList{"--vertical", "--text", "年2025日"};
+    ASSERT_EQ(RunTool(style + QStringList{"-o", Path("off.png")}).status, 0);
+    ASSERT_EQ(RunTool(style + QStringList{"--tcy", "3", "-o", Path("three.png")}).status, 0);
+    ASSERT_EQ(RunTool(style + QStringList{"--tcy", "4", "-o", Path("four.png")}).status, 0);
+    // Four digits are no run of three: they lie as before.
+    EXPECT_EQ(Bytes("three.png"), Bytes("off.png"));
+    // Set across, they take one em and never widen the column.
+    const QImage off(Path("off.png"));
+    const QImage four(Path("four.png"));
+    EXPECT_EQ(four.width(), off.width());
+    EXPECT_LT(four.height(), off.height());
+}
+
+// The layout of digits across a column against a browser's
+// text-combine-upright on the same runs, in the same font at the same size.
+namespace
+{
+struct InkRun {
+    int top, bottom, left, right;
+};
+
+// The runs of rows with ink down a single column of text, each with its box.
+std::vector<InkRun> InkRunsDown(const QImage& image)
+{
+    std::vector<InkRun> runs;
+    bool inRun = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (Darkness(image.pixel(x, y)) > 96) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (right < 0) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            runs.push_back({y, y, left, right});
+        inRun = true;
+        InkRun& run = runs.back();
+        run.bottom = y;
+        run.left = std::min(run.left, left);
+        run.right = std::max(run.right, right);
+    }
+    return runs;
+}
+} // namespace
+
+TEST_F(RenderSettingsTest, DigitsAcrossAColumnAreLaidOutAsABrowserLaysThem)
+{
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (browser.isEmpty())
+        QUILLO_MISSING("chromium, the browser whose layout is the reference");
+    // 40 pt at 96 dpi is a font of 53 pixels, the size the picture draws.
+    const QString text = QStringLiteral("年12月2025日!?");
+    const QString page =
+        QStringLiteral("<!DOCTYPE html><meta charset=utf-8><style>"
+                       "html,body{margin:0;background:#fff}"
+                       "p{margin:20px;writing-mode:vertical-rl;font:53px/1 'IPAGothic';color:#000}"
+                       "b{font-weight:normal;text-combine-upright:all}</style>"
+                       "<p>年<b>12</b>月<b>2025</b>日<b>!?</b></p>");
+    QFile html(Path("page.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write(page.toUtf8());
+    html.close();
+    QProcess chromium;
+    chromium.start(browser, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                             "--force-device-scale-factor=1", "--window-size=200,600",
+                             "--screenshot=" + Path("browser.png"), "file://" + Path("page.html")});
+    ASSERT_TRUE(chromium.waitForFinished(120000));
+    const QImage reference(Path("browser.png"));
+    ASSERT_FALSE(reference.isNull()) << chromium.readAllStandardError().toStdString();
+    const QImage ours = Rendered(
+        {"--text", text, "--font", "IPAGothic", "--size", "40", "--vertical", "--tcy", "4"});
+    const std::vector<InkRun> expected = InkRunsDown(reference);
+    const std::vector<InkRun> got = InkRunsDown(ours);
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_GE(got.size(), 6u);
+    // Every run's box measured from the first character's, within 2 pixels.
+    const InkRun& e0 = expected.front();
+    const InkRun& g0 = got.front();
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].top - g0.top, expected[i].top - e0.top, 2) << i;
+        EXPECT_NEAR(got[i].bottom - g0.top, expected[i].bottom - e0.top, 2) << i;
+        EXPECT_NEAR(got[i].left - g0.left, expected[i].left - e0.left, 2) << i;
+        EXPECT_NEAR(got[i].right - g0.left, expected[i].right - e0.left, 2) << i;
+    }
+}
