@@ -3,6 +3,7 @@
 #include "colorref.h"
 
 #include <algorithm>
+#include <array>
 
 // The settings beyond a style: how digits stand in vertical writing, the
 // rims' widths, a second rim, the shadow's softness and the picture's scale.
@@ -45,3 +46,21 @@ struct AdvancedSettings {
 
     bool operator==(const AdvancedSettings&) const = default;
 };
+
+// The whole-number settings under the names quillo-render's options and the
+// settings file give them, each with its range.
+struct AdvancedNumber {
+    const char* name;
+    int AdvancedSettings::*value;
+    int least;
+    int most;
+};
+inline constexpr std::array<AdvancedNumber, 5> AdvancedNumbers{{
+    {"tcy", &AdvancedSettings::uprightDigits, 0, AdvancedSettings::MaxUprightDigits},
+    {"outline-width", &AdvancedSettings::rimWidth, AdvancedSettings::MinRimWidth,
+     AdvancedSettings::MaxRimWidth},
+    {"outline2-width", &AdvancedSettings::outerRimWidth, 0, AdvancedSettings::MaxRimWidth},
+    {"shadow-blur", &AdvancedSettings::shadowBlur, 0, AdvancedSettings::MaxShadowBlur},
+    {"scale", &AdvancedSettings::scale, 1, AdvancedSettings::MaxScale},
+}};
+inline constexpr char OuterRimColorName[] = "outline2-color";

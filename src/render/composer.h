@@ -45,6 +45,8 @@ public:
     // A surface's size on the display, which shows the picture's pixels as
     // they are, whatever its scale.
     QSizeF ShownSizeMm(const DrawingSurface& surface) const;
+    // The resolution the picture is drawn at: the display's times the scale.
+    double PictureDotsPerInch() const { return renderResolution_.dotsPerInch; }
 
     // Called around the quarter turn of vertical writing, which holds the
     // thread for a while on a large image: the window shows the wait cursor.

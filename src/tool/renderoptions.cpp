@@ -30,22 +30,6 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
                                                       {"outline-color", ColorOutline},
                                                       {"frame-color", ColorFrame}}};
 
-// The settings beyond the style given as whole numbers, each with its range.
-struct NumberFlag {
-    const char* name;
-    int AdvancedSettings::*setting;
-    int least;
-    int most;
-};
-constexpr std::array<NumberFlag, 5> NumberFlags{{
-    {"tcy", &AdvancedSettings::uprightDigits, 0, AdvancedSettings::MaxUprightDigits},
-    {"outline-width", &AdvancedSettings::rimWidth, AdvancedSettings::MinRimWidth,
-     AdvancedSettings::MaxRimWidth},
-    {"outline2-width", &AdvancedSettings::outerRimWidth, 0, AdvancedSettings::MaxRimWidth},
-    {"shadow-blur", &AdvancedSettings::shadowBlur, 0, AdvancedSettings::MaxShadowBlur},
-    {"scale", &AdvancedSettings::scale, 1, AdvancedSettings::MaxScale},
-}};
-
 // The options that take a value, besides the colours.
 const QStringList ValueOptions{"text", "text-file", "style", "font",  "size",
                                "dpi",  "o",         "batch", "format"};
@@ -75,10 +59,10 @@ void DeclareOptions(QCommandLineParser& parser)
         parser.addOption(QCommandLineOption(QString::fromLatin1(toggle.name)));
     for (const auto& color : ColorFlags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(color.name), {}, "colour"));
-    parser.addOption(QCommandLineOption(QStringLiteral("outline2-color"), {}, "colour"));
+    parser.addOption(QCommandLineOption(QString::fromLatin1(OuterRimColorName), {}, "colour"));
     for (const QString& name : ValueOptions)
         parser.addOption(QCommandLineOption(name, {}, "value"));
-    for (const NumberFlag& number : NumberFlags)
+    for (const AdvancedNumber& number : AdvancedNumbers)
         parser.addOption(QCommandLineOption(QString::fromLatin1(number.name), {}, "number"));
 }
 
@@ -195,15 +179,15 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
             return Fail(
                 QStringLiteral("--%1 takes a colour as #RRGGBB, not \"%2\"").arg(name, value));
     }
-    if (parser.isSet(QStringLiteral("outline2-color"))) {
-        const QString value = LastValue(parser, QStringLiteral("outline2-color"));
+    if (parser.isSet(QString::fromLatin1(OuterRimColorName))) {
+        const QString value = LastValue(parser, QString::fromLatin1(OuterRimColorName));
         const std::optional<ColorRef> color = ParseColor(value);
         if (!color)
             return Fail(QStringLiteral("--outline2-color takes a colour as #RRGGBB, not \"%1\"")
                             .arg(value));
         command.settings.outerRimColor = *color;
     }
-    for (const NumberFlag& number : NumberFlags) {
+    for (const AdvancedNumber& number : AdvancedNumbers) {
         const QString name = QString::fromLatin1(number.name);
         if (!parser.isSet(name))
             continue;
@@ -216,7 +200,7 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
                             .arg(number.least)
                             .arg(number.most)
                             .arg(value));
-        command.settings.*number.setting = n;
+        command.settings.*number.value = n;
     }
     if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("text-file")))
         return Fail(QStringLiteral("give the text by --text or by --text-file, not both"));

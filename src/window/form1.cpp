@@ -51,6 +51,7 @@ Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWind
     SetTabOrder();
     NameControls();
     CreateShortcuts();
+    CreatePreviewMenu();
 }
 
 void Form1::ConnectEvents()
@@ -242,12 +243,13 @@ void Form1::RenderTextImage()
         renderPending_ = true;
         return;
     }
-    if (renderer_.RenderTextImage(CurrentStyle()) == RenderOutcome::TooLarge) {
+    if (renderer_.RenderTextImage(CurrentStyle(), settings_) == RenderOutcome::TooLarge) {
         ShowStatus(TextImageRenderer::TooLargeText());
         return;
     }
-    Picture1->Refresh();
-    CentrePicture1(renderer_.PictureOri.SizeMm());
+    Picture1->SetShownScale(ShownScale());
+    CentrePicture1(wholePicture_ ? ShownSizeMm(renderer_.Picture1)
+                                 : ShownSizeMm(renderer_.PictureOri));
     ShowStatus(renderer_.StatusText());
     emit Rendered();
 }

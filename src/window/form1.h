@@ -13,9 +13,11 @@
 
 #include <QKeySequence>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
+class AdvancedSettingsDialog;
 class CallerWindowService;
 class Desktop;
 class Dialogs;
@@ -119,6 +121,12 @@ public:
     // The ShapeCMask element the hover highlight placed last.
     int HoverMaskIndex = 0;
     const TextImageRenderer& Renderer() const { return renderer_; }
+    // The settings beyond the style that every render uses, kept per user
+    // beside the autosave; setting them re-renders.
+    const AdvancedSettings& Settings() const { return settings_; }
+    void SetSettings(const AdvancedSettings& settings);
+    // Whether the preview shows the whole picture scaled down to it.
+    bool ShowsWholePicture() const { return wholePicture_; }
     // Where Picture1 stands in the viewport, in millimetres.
     QPointF Picture1PlaceMm() const { return picture1PlaceMm_; }
     QSizeF ViewportInnerSizeMm() const;
@@ -171,6 +179,19 @@ private:
     void OpenOrSaySo(const QString& address, const QString& what);
     void OfferSaveName();
     void ShowOpenPanel();
+    // The preview's commands.
+    void ShowWholePicture();
+    void ShowActualSize();
+    void ShowAdvancedSettings();
+    // The preview's context menu, made from the command table, at a point
+    // on the screen.
+    void ShowPreviewMenu(QPoint global);
+    void CreatePreviewMenu();
+    // How much the preview shrinks the picture to show it whole; 1 at its
+    // own size.
+    double ShownScale() const;
+    // A surface's size as the preview shows it.
+    QSizeF ShownSizeMm(const DrawingSurface& surface) const;
     ImageButton* MakeCommandButton(const ToolbarCommand& command, QWidget* parent);
     void HideHighlight();
     // The status line's text, which the picture also reports to assistive tools.
@@ -188,6 +209,9 @@ private:
     void MoveFilePanel();
     StyleFileFields StyleFields() const;
     void WriteAutosaveFile();
+    void ReadUserSettings();
+    // The settings file; returns what went wrong, or an empty string.
+    QString WriteUserSettings() const;
     // The autosave, and the whole text kept beside it when it still belongs.
     void ReadAutosaveFile();
     void ConnectFilePanel();
@@ -230,6 +254,9 @@ private:
     QString text1Committed_; // the text Text1 last raised a Change for
     // The save dialog opens on the type chosen at the last export.
     int exportTypeIndex_ = 1;
+    AdvancedSettings settings_;
+    bool wholePicture_ = false;
+    QPointer<AdvancedSettingsDialog> settingsDialog_;
     bool shutDownDone_ = false;
     bool unattended_ = false;
 };

@@ -50,7 +50,8 @@ void Form1::CreateShortcuts()
         connect(AddKeyAction(onThePanel ? PictureM0 : static_cast<QWidget*>(this), key,
                              onThePanel ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut),
                 &QAction::triggered, this, [this, index = command.index] { ImageOp_Click(index); });
-        NameKeyInToolTip(ImageOp[command.index], key);
+        if (command.left != InTheMenu)
+            NameKeyInToolTip(ImageOp[command.index], key);
         if (!onThePanel)
             commandKeys_.append(key);
     }

@@ -182,7 +182,7 @@ void Form1::CreateControls()
 void Form1::CreateToolbar()
 {
     for (const ToolbarCommand& command : ToolbarCommands())
-        if (command.left != OnThePanel)
+        if (command.left >= 0)
             MakeCommandButton(command, this)->move(Twips(command.left, 240, 0, 0).topLeft());
     ShapeCMask[0] = new AndMaskShape(HighlightMask, this);
     ShapeCMask[0]->setGeometry(Twips(0, 0, 615, 495));
@@ -255,7 +255,10 @@ void Form1::SetTabOrder()
         order.append(Check2[static_cast<std::size_t>(i)]);
     for (int i : {0, 1, 2, 4, 3})
         order.append(CommandCo1[static_cast<std::size_t>(i)]);
-    order.append({FileAlb, Command1[0], Command1[1], TextAlb});
+    // The picture takes the focus by key alone, for its menu: a click on it
+    // leaves the focus where it was.
+    Picture1->setFocusPolicy(Qt::TabFocus);
+    order.append({Picture1, FileAlb, Command1[0], Command1[1], TextAlb});
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     for (QWidget* unfocused : {static_cast<QWidget*>(VScroll1), static_cast<QWidget*>(HScroll1)})

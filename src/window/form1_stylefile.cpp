@@ -3,6 +3,7 @@
 
 #include "stylefile/atomicfile.h"
 #include "stylefile/fontchoice.h"
+#include "stylefile/settingsfile.h"
 #include "stylefile/wholetext.h"
 #include "window/dialogs.h"
 
@@ -98,7 +99,7 @@ QString Form1::WriteStyleFile(const QString& path, bool* lossy) const
 
 void Form1::WriteAutosaveFile()
 {
-    const QString path = UserFolder + QStringLiteral("/quillo.ini");
+    QString path = UserFolder + QStringLiteral("/quillo.ini");
     const QString wholeTextPath = UserFolder + u'/' + WholeTextFileName;
     const StyleFileFields fields = StyleFields();
     bool lossy = false;
@@ -109,6 +110,10 @@ void Form1::WriteAutosaveFile()
         problem = WriteFileAtomically(wholeTextPath, WholeTextFile(autosave, fields.text));
     else if (problem.isEmpty())
         QFile::remove(wholeTextPath);
+    if (problem.isEmpty()) {
+        path = UserFolder + u'/' + SettingsFileName;
+        problem = WriteUserSettings();
+    }
     if (problem.isEmpty())
         return;
     std::fprintf(stderr, "quillo: cannot write the autosave file %s: %s\n", qPrintable(path),
@@ -123,6 +128,7 @@ void Form1::WriteAutosaveFile()
 void Form1::ReadAutosaveFile()
 {
     const QString path = UserFolder + QStringLiteral("/quillo.ini");
+    ReadUserSettings();
     ReadStyleFile(path);
     QFile autosave(path);
     QFile wholeText(UserFolder + u'/' + WholeTextFileName);

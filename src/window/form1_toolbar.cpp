@@ -59,6 +59,12 @@ const ToolbarCommandTable& Form1::ToolbarCommands()
         {ManualCommand, "説明書", 6600, Qt::Key_F1, DrawManualIcon, &Form1::OpenManual},
         {ClosePanelCommand, "閉じる", OnThePanel, Qt::Key_Escape, DrawCloseIcon,
          &Form1::HideFilePanel},
+        {WholePictureCommand, "全体を表示", InTheMenu, Qt::CTRL | Qt::Key_0, nullptr,
+         &Form1::ShowWholePicture},
+        {ActualSizeCommand, "等倍で表示", InTheMenu, Qt::CTRL | Qt::Key_1, nullptr,
+         &Form1::ShowActualSize},
+        {AdvancedSettingsCommand, "詳細設定", InTheMenu, Qt::CTRL | Qt::Key_K, nullptr,
+         &Form1::ShowAdvancedSettings},
     }};
     return commands;
 }
@@ -122,7 +128,8 @@ void Form1::PrintImage()
 {
     if (!dialogs_.AskOkCancel(this, QStringLiteral("印刷します")))
         return;
-    switch (desktop_.Print(renderer_.Picture1.Image(), renderer_.resolution.dotsPerInch)) {
+    // A picture drawn at a scale prints at the size of 1x, its pixels finer.
+    switch (desktop_.Print(renderer_.Picture1.Image(), renderer_.PictureDotsPerInch())) {
     case Desktop::PrintResult::Printed:
         break;
     case Desktop::PrintResult::NoPrinter:

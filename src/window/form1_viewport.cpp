@@ -38,7 +38,7 @@ void Form1::UpdateScrollBars()
         return;
     }
     const QSizeF frame = ViewportInnerSizeMm();
-    const QSizeF picture = renderer_.Picture1.SizeMm();
+    const QSizeF picture = ShownSizeMm(renderer_.Picture1);
     const auto fit = [](QScrollBar* bar, ScrollFit wanted) {
         bar->setEnabled(wanted.enabled);
         if (!wanted.enabled)

@@ -3,6 +3,8 @@
 #include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <cmath>
 
 namespace
@@ -25,10 +27,25 @@ ResultPicture::ResultPicture(const DrawingSurface& surface, QWidget* parent)
     resize(surface_.InnerSizePx());
 }
 
+QSize ResultPicture::ShownSize() const
+{
+    const QSize size = surface_.InnerSizePx();
+    if (shownScale_ == 1.0)
+        return size;
+    return QSize(std::max(1, static_cast<int>(std::lround(size.width() * shownScale_))),
+                 std::max(1, static_cast<int>(std::lround(size.height() * shownScale_))));
+}
+
 void ResultPicture::Refresh()
 {
-    resize(surface_.InnerSizePx());
+    resize(ShownSize());
     update();
+}
+
+void ResultPicture::SetShownScale(double scale)
+{
+    shownScale_ = scale;
+    Refresh();
 }
 
 void ResultPicture::paintEvent(QPaintEvent*)
@@ -40,6 +57,24 @@ void ResultPicture::paintEvent(QPaintEvent*)
     // not depend on which part was repainted.
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          ratio != std::floor(ratio) || shownScale_ != 1.0);
     painter.drawImage(rect(), surface_.Image());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void ResultPicture::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ResultPicture::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -25,18 +25,6 @@ QImage Fixture(int width = 101, int height = 37)
     painter.fillRect(80, 10, 15, 20, QColor(255, 0, 0));
     return image;
 }
-
-// The decoded pixels alone: the files' resolution and colour space are not
-// compared here.
-QImage Decoded(const QString& path, QImage::Format format = QImage::Format_RGB32)
-{
-    QImageReader reader(path);
-    const QImage decoded = reader.read().convertToFormat(format);
-    return QImage(decoded.constBits(), decoded.width(), decoded.height(), decoded.bytesPerLine(),
-                  decoded.format())
-        .copy();
-}
-
 } // namespace
 
 struct ExtensionCase {
@@ -83,7 +71,7 @@ TEST(ExportWriters, ATransparentPngKeepsEveryPixelsAlphaAndColour)
     ASSERT_EQ(WriteExportFile(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path,
                               ExportTransparentPng),
               "");
-    const QImage decoded = Decoded(path, QImage::Format_ARGB32);
+    const QImage decoded = DecodedPixels(path, QImage::Format_ARGB32);
     ASSERT_EQ(decoded.size(), picture.size());
     EXPECT_EQ(decoded, picture);
 }
@@ -96,7 +84,7 @@ TEST(ExportWriters, BmpAndPngDecodeToTheExactPixels)
     for (int type : {ExportBmp, ExportPng}) {
         const QString path = dir.filePath(QStringLiteral("out") + QString::number(type));
         ASSERT_EQ(WriteExportFile(picture, path, type), "");
-        const QImage decoded = Decoded(path);
+        const QImage decoded = DecodedPixels(path);
         ASSERT_EQ(decoded.size(), picture.size()) << type;
         EXPECT_EQ(decoded, expected) << type;
     }
@@ -113,7 +101,7 @@ TEST(ExportWriters, JpegAtQuality100IsCloseAndKeepsFullColourResolution)
     const QImage picture = Fixture();
     const QString path = dir.filePath(QStringLiteral("out.jpg"));
     ASSERT_EQ(WriteExportFile(picture, path, ExportJpeg), "");
-    const QImage decoded = Decoded(path);
+    const QImage decoded = DecodedPixels(path);
     ASSERT_EQ(decoded.size(), picture.size());
     // Subsampled colour would smear the one-pixel colour columns far more.
     EXPECT_LE(LargestChannelDifference(decoded, picture.convertToFormat(QImage::Format_RGB32)), 40);
@@ -141,6 +129,6 @@ TEST(ExportWriters, ARectangleSmallerThanThePictureIsWhatIsWritten)
     const QImage picture = Fixture();
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("part.png")));
     ASSERT_EQ(DCSavetoPNG(picture, 40, 20, path.constData(), 0), 0);
-    EXPECT_EQ(Decoded(dir.filePath(QStringLiteral("part.png"))),
+    EXPECT_EQ(DecodedPixels(dir.filePath(QStringLiteral("part.png"))),
               picture.copy(0, 0, 40, 20).convertToFormat(QImage::Format_RGB32));
 }

@@ -1,5 +1,6 @@
 #include "support/imageprobe.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -52,4 +53,12 @@ QImage LaidOver(const QImage& image, QColor background)
     laid.fill(background);
     QPainter(&laid).drawImage(0, 0, image);
     return laid;
+}
+
+QImage DecodedPixels(const QString& path, QImage::Format format)
+{
+    const QImage decoded = QImageReader(path).read().convertToFormat(format);
+    return QImage(decoded.constBits(), decoded.width(), decoded.height(), decoded.bytesPerLine(),
+                  decoded.format())
+        .copy();
 }

@@ -17,5 +17,8 @@ int Darkness(QRgb pixel);
 // The largest difference of a red, green or blue value between two images of
 // the same size.
 int LargestChannelDifference(const QImage& a, const QImage& b);
+// The pixels of an image file, decoded and converted: its resolution and
+// colour space, which a file may carry, are not part of the result.
+QImage DecodedPixels(const QString& path, QImage::Format format = QImage::Format_RGB32);
 // An image with alpha laid over a colour by QPainter, as an opaque image.
 QImage LaidOver(const QImage& image, QColor background);

@@ -107,8 +107,8 @@ TEST_F(ScaledWindowTest, AtAFractionalScaleThePictureIsScaledSmoothly)
 TEST_F(ScaledWindowTest, TheToolbarIconsAreDrawnAtTheScreensPixels)
 {
     for (const ToolbarCommand& command : Form1::ToolbarCommands()) {
-        if (command.left == OnThePanel)
-            continue; // the panel is not shown
+        if (command.left < 0)
+            continue; // the panel is not shown; the preview's commands have no button
         const int index = command.index;
         SCOPED_TRACE(index);
         const QImage drawn = ToolbarIcon(command.picture).pixmap(ToolbarIconSize, scale).toImage();

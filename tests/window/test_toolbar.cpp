@@ -43,10 +43,6 @@ protected:
     }
 };
 
-QImage Decoded(const QString& path)
-{
-    return QImageReader(path).read().convertToFormat(QImage::Format_RGB32);
-}
 } // namespace
 
 TEST_F(ToolbarTest, NewTextEmptiesTheTextRendersAndThenBeeps)
@@ -102,11 +98,11 @@ TEST_F(ToolbarTest, ExportWritesTheWholePictureAndCompletesTheExtension)
     ExportAs(base, ExportPng);
     EXPECT_EQ(dialogs.saveDialogFilters,
               QStringList{"BMPファイル|*.bmp|JPGファイル|*.jpg|PNGファイル|*.png|透過PNG|*.png"});
-    EXPECT_EQ(Decoded(base + ".png"), Picture());
+    EXPECT_EQ(DecodedPixels(base + ".png"), Picture());
     EXPECT_FALSE(QFile::exists(base));
 
     ExportAs(base, ExportBmp);
-    EXPECT_EQ(Decoded(base + ".bmp"), Picture());
+    EXPECT_EQ(DecodedPixels(base + ".bmp"), Picture());
     // Each dialog opens on the type chosen the time before.
     EXPECT_EQ(dialogs.saveDialogTypes, (std::vector<int>{1, 3}));
     EXPECT_TRUE(dialogs.questions.isEmpty());
@@ -155,7 +151,7 @@ TEST_F(ToolbarTest, OverwritingAsksAboutTheFinalPath)
 
     dialogs.yesNoAnswers = {true};
     ExportAs(base, ExportPng);
-    EXPECT_EQ(Decoded(base + ".png"), Picture());
+    EXPECT_EQ(DecodedPixels(base + ".png"), Picture());
 
     // A name that begins with a point is asked about like any other.
     QFile dotted(temporary.dir.filePath(".card.bmp"));
