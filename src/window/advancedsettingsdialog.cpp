@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -39,8 +40,11 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(AdvancedSettings settings, ColorC
         const QString name = QString::fromUtf8(text);
         auto* label = new QLabel(QStringLiteral("%1(&%2)").arg(name, QChar(key)), this);
         label->setBuddy(control);
-        // Assistive tools read the control by its caption.
+        // Assistive tools read the control by its caption, and a number's
+        // field within it too.
         control->setAccessibleName(name);
+        if (auto* field = control->findChild<QLineEdit*>())
+            field->setAccessibleName(name);
         form->addRow(label, control);
     };
     for (std::size_t i = 0; i < AdvancedNumbers.size(); ++i) {

@@ -40,11 +40,14 @@ void Form1::CreatePreviewMenu()
 
 void Form1::ShowPreviewMenu(QPoint global)
 {
-    QMenu menu(this);
-    menu.setAccessibleName(QStringLiteral("プレビューのメニュー"));
+    // Shown without a loop of its own: the window goes on handling events
+    // while it is open, and it goes when it closes.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("プレビューのメニュー"));
     for (const int index : PreviewMenu) {
         if (index == 0) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
         // One of the two views, whichever the preview is not showing.
@@ -54,7 +57,7 @@ void Form1::ShowPreviewMenu(QPoint global)
         for (const ToolbarCommand& command : ToolbarCommands()) {
             if (command.index != index)
                 continue;
-            QAction* action = menu.addAction(QString::fromUtf8(command.toolTip), this,
+            QAction* action = menu->addAction(QString::fromUtf8(command.toolTip), this,
                                              [this, index] { ImageOp_Click(index); });
             if (command.picture)
                 action->setIcon(ToolbarIcon(command.picture));
@@ -63,7 +66,7 @@ void Form1::ShowPreviewMenu(QPoint global)
             action->setShortcutContext(Qt::WidgetShortcut);
         }
     }
-    menu.exec(global);
+    menu->popup(global);
 }
 
 double Form1::ShownScale() const

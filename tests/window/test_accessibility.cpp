@@ -2,6 +2,7 @@
 // accessibility interface of each control, its name, role and actions.
 #include "support/form1fixture.h"
 #include "support/missing.h"
+#include "window/advancedsettingsdialog.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <algorithm>
 
@@ -110,6 +112,43 @@ TEST_F(AccessibilityTest, TheFontListAndTheSizeFieldAreLabelledByTheirCaptions)
             labels << label->text(QAccessible::Name);
         EXPECT_EQ(labels, QStringList{QString::fromUtf8(caption)});
     }
+}
+
+// 「詳細設定」 as a screen reader reads it: every control a user reaches has
+// a Japanese name of its own, and each field is labelled by its caption,
+// whose access key moves the focus to it.
+TEST_F(AccessibilityTest, TheSettingsDialogsControlsAreNamedAndLabelledByTheirCaptions)
+{
+    form.ImageOp_Click(AdvancedSettingsCommand);
+    auto* dialog = form.findChild<AdvancedSettingsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QStringList names;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        QAccessibleInterface* control = Interface(widget);
+        if (!control || control->object() != widget || !Reached(control))
+            continue;
+        const QString name = control->text(QAccessible::Name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(IsJapanese(name));
+        // A number's field within it is read by the same name.
+        if (qobject_cast<QSpinBox*>(widget->parentWidget()))
+            continue;
+        EXPECT_FALSE(names.contains(name));
+        names << name;
+        QStringList labels;
+        for (const auto& [label, relation] : control->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        if (qobject_cast<QSpinBox*>(widget) || qobject_cast<ColorButton*>(widget)) {
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_TRUE(labels[0].startsWith(name));
+        }
+    }
+    // Five numbers, the second rim's colour and two buttons.
+    EXPECT_EQ(names.size(), 8) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("縦中横（半角数字の桁数）")));
+    EXPECT_TRUE(names.contains(QStringLiteral("既定に戻す(D)")) ||
+                names.contains(QStringLiteral("既定に戻す")));
 }
 
 TEST_F(AccessibilityTest, TheToolbarsPressRunsTheCommandAndNoButtonTakesTheFocus)

@@ -1,7 +1,6 @@
 // The window with the keyboard alone: keys sent through the X server (with
 // xdotool, as a person's keyboard sends them) to the real window.
-#include "support/form1fixture.h"
-#include "support/missing.h"
+#include "support/x11keyboard.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -18,36 +17,9 @@
 
 namespace
 {
-class KeyboardTest : public Form1Test
+class KeyboardTest : public X11KeyboardTest
 {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != u"xcb")
-            QUILLO_MISSING("an X server in QUILLO_TEST_DISPLAY (run-tests.sh starts Xvfb)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QUILLO_MISSING("xdotool");
-        form.SetText(QStringLiteral("鍵盤"));
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form.Text1->hasFocus(); }));
-    }
-
-    // Presses keys on the server's keyboard ("ctrl+s", "Tab"), one after
-    // the other, and waits, within a bound, until the window shows what they
-    // should do: the server delivers them when it gets to it.
-    [[nodiscard]] bool Press(const QStringList& keys, const std::function<bool()>& done)
-    {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "30"} + keys);
-        if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
-            ADD_FAILURE() << xdotool.readAllStandardError().toStdString();
-            return false;
-        }
-        return QTest::qWaitFor(done, 3000);
-    }
-
     void WriteStyle(const QString& name, const QByteArray& text)
     {
         QFile file(form.DataFolder + u'/' + name);
