@@ -20,14 +20,15 @@ TextStyle JapaneseLines(int lines, int charactersPerLine, const char* size)
     return style;
 }
 
-void RenderLoop(benchmark::State& state, const TextStyle& style)
+void RenderLoop(benchmark::State& state, const TextStyle& style,
+                const AdvancedSettings& settings = {})
 {
     TextImageRenderer renderer(Resolution{96});
     // A keystroke follows the render before it: its layers are already the
     // size of the picture, so the first touch of fresh pages is not counted.
-    renderer.RenderTextImage(style);
+    renderer.RenderTextImage(style, settings);
     for (auto _ : state) {
-        renderer.RenderTextImage(style);
+        renderer.RenderTextImage(style, settings);
         benchmark::DoNotOptimize(renderer.Picture1.Image().constBits());
     }
     const QSize size = renderer.Picture1.InnerSizePx();
@@ -77,6 +78,43 @@ void BM_LargeVerticalEveryLayer(benchmark::State& state)
     RenderLoop(state, LargeEveryLayer());
 }
 
+// The same picture with the settings beyond the style, set beside it: a rim
+// of 8 pixels, a shadow blurred over 16, and every length doubled.
+void BM_LargeVerticalEveryLayerRim8(benchmark::State& state)
+{
+    AdvancedSettings settings;
+    settings.rimWidth = 8;
+    RenderLoop(state, LargeEveryLayer(), settings);
+}
+
+void BM_LargeVerticalEveryLayerBlur16(benchmark::State& state)
+{
+    AdvancedSettings settings;
+    settings.shadowBlur = 16;
+    RenderLoop(state, LargeEveryLayer(), settings);
+}
+
+// A caption at 1x and 2x: every length doubled is four times the pixels.
+TextStyle Caption()
+{
+    TextStyle style = JapaneseLines(2, 12, "72");
+    for (int i : {ToggleBold, ToggleOutline, ToggleShadow})
+        style.Toggles[static_cast<std::size_t>(i)] = 1;
+    return style;
+}
+
+void BM_CaptionAt1x(benchmark::State& state)
+{
+    RenderLoop(state, Caption());
+}
+
+void BM_CaptionAt2x(benchmark::State& state)
+{
+    AdvancedSettings settings;
+    settings.scale = 2;
+    RenderLoop(state, Caption(), settings);
+}
+
 // A plain copy of as many bytes as the large render's picture: the yardstick.
 void BM_CopyOfLargeRenderBytes(benchmark::State& state)
 {
@@ -119,6 +157,10 @@ void BM_Render100000Lines(benchmark::State& state)
 
 BENCHMARK(BM_LargeVerticalEveryLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfLargeRenderBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeVerticalEveryLayerRim8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeVerticalEveryLayerBlur16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionAt1x)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionAt2x)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStyleFile100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render100000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vertical10LinesAt200OutlineShadow)->Unit(benchmark::kMillisecond);

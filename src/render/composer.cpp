@@ -167,7 +167,7 @@ std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) co
     const bool outerRim = settings_.outerRimWidth > 0 && settings_.outerRimColor != back;
     const bool rim = style.IsOn(ToggleOutline) && (style.Colors[ColorOutline] != back || outerRim);
     const bool ownRim = rim && (settings_.rimWidth != AdvancedSettings::SquareRimWidth ||
-                                settings_.outerRimWidth > 0 || scale != 1);
+                                settings_.outerRimWidth > 0);
     const bool softShadow = style.IsOn(ToggleShadow) && settings_.shadowBlur > 0;
     if (!ownRim && !softShadow)
         return std::nullopt;
@@ -228,9 +228,10 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
     const ColorRef outline = style.Colors[ColorOutline];
     const bool rim = style.IsOn(ToggleOutline) && outline != back;
     composition_ = {style.Colors[ColorFrame], frame ? FrameBand() : 0,
-                    rim ? &Silhouette(style) : nullptr, outline};
+                    rim ? &Silhouette(style) : nullptr, outline,
+                    AdvancedSettings::SquareRimWidth * settings_.scale};
     Picture1.Compose(PictureOri, composition_.frameColor, composition_.frameBand,
-                     composition_.silhouette, composition_.rimColor);
+                     composition_.silhouette, composition_.rimColor, composition_.rimReach);
     CheckGlyphs(style);
     return RenderOutcome::Rendered;
 }
@@ -281,7 +282,7 @@ QImage TextImageRenderer::TransparentPicture() const
                             composition_.frameBand};
     ComposePicture(picture, backdrop,
                    composition_.silhouette ? &composition_.silhouette->Image() : nullptr,
-                   ToOpaqueRgb(composition_.rimColor), PictureOri.Image());
+                   ToOpaqueRgb(composition_.rimColor), PictureOri.Image(), composition_.rimReach);
     return picture;
 }
 

@@ -110,6 +110,7 @@ private:
         int frameBand = 0;
         const DrawingSurface* silhouette = nullptr;
         ColorRef rimColor = 0;
+        int rimReach = 2; // the square rim's, 2 times the scale
     };
     Composition composition_;
     // The parts of the last render made from the text's coverage, when it

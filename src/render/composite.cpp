@@ -164,7 +164,7 @@ void ComposeRow(const RowSources& row, const std::array<quint32, 256>& tint, qui
 } // namespace
 
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
-                    QRgb rimColor, const QImage& layer)
+                    QRgb rimColor, const QImage& layer, int rimReach)
 {
     const int width = target.width();
     const int height = target.height();
@@ -181,7 +181,7 @@ void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silh
     InBands(height, target.sizeInBytes(), 1, [&](int first, int end) {
         std::optional<OutlineRim> rim;
         if (silhouette)
-            rim.emplace(*silhouette, first);
+            rim.emplace(*silhouette, first, rimReach);
         const int rimHeight = rim ? std::min(rim->Height(), height) : 0;
         // Rows with no rim are swept as rows of a rim of no coverage.
         const std::vector<uchar> noRim(static_cast<std::size_t>(width));

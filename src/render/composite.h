@@ -23,4 +23,4 @@ void FillBackdropRow(quint32* out, int width, bool inFrameBand, const Backdrop& 
 // SourceOver lays it. The parts of the silhouette and the layer that reach
 // past the target are dropped.
 void ComposePicture(QImage& target, const Backdrop& backdrop, const QImage* silhouette,
-                    QRgb rimColor, const QImage& layer);
+                    QRgb rimColor, const QImage& layer, int rimReach = 2);

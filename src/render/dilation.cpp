@@ -8,8 +8,8 @@
 
 namespace
 {
+// The rim every style has had, which the loops below are shaped for.
 constexpr int Reach = 2;
-constexpr int Window = 2 * Reach + 1;
 
 // The alpha of each of a row of premultiplied pixels. The row after it
 // (ahead) is fetched into the cache meanwhile: the rows come from memory, and
@@ -35,11 +35,15 @@ void CoverageOf(const quint32* pixels, const quint32* ahead, uchar* coverage, in
 }
 
 // The coverage of a row of premultiplied pixels, widened to the maximum over
-// a window of 2 * Reach + 1.
+// a window of 2 * reach + 1.
 void WidenedCoverage(const quint32* pixels, const quint32* ahead, uchar* coverage, uchar* widened,
-                     int n)
+                     int n, int reach)
 {
     CoverageOf(pixels, ahead, coverage, n);
+    if (reach != Reach) {
+        WidenBy(coverage, widened, n, reach);
+        return;
+    }
     const auto windowMax = [&](int x) {
         uchar m = 0;
         for (int j = std::max(0, x - Reach); j <= std::min(n - 1, x + Reach); ++j)
@@ -60,18 +64,33 @@ void WidenedCoverage(const quint32* pixels, const quint32* ahead, uchar* coverag
 }
 } // namespace
 
-OutlineRim::OutlineRim(const QImage& silhouette, int firstRow)
-    : silhouette_(silhouette), width_(std::max(0, silhouette.width())),
-      height_(std::max(0, silhouette.height())), across_(static_cast<std::size_t>(width_) * Window),
+// A row widened to the maximum over a window of 2 * reach + 1: a shift at a
+// time, each a run of byte maxima the compiler makes into vectors (the rows
+// do not overlap).
+void WidenBy(const uchar* __restrict row, uchar* __restrict widened, int n, int reach)
+{
+    std::copy_n(row, n, widened);
+    for (int k = 1; k <= reach && k < n; ++k) {
+        for (int x = 0; x + k < n; ++x)
+            widened[x] = std::max(widened[x], row[x + k]);
+        for (int x = k; x < n; ++x)
+            widened[x] = std::max(widened[x], row[x - k]);
+    }
+}
+
+OutlineRim::OutlineRim(const QImage& silhouette, int firstRow, int reach)
+    : silhouette_(silhouette), reach_(reach), width_(std::max(0, silhouette.width())),
+      height_(std::max(0, silhouette.height())),
+      across_(static_cast<std::size_t>(width_) * (2 * reach + 1)),
       coverage_(static_cast<std::size_t>(width_)), rim_(static_cast<std::size_t>(width_))
 {
-    for (int y = std::max(0, firstRow - Reach); y < std::min(height_, firstRow + Reach); ++y)
+    for (int y = std::max(0, firstRow - reach_); y < std::min(height_, firstRow + reach_); ++y)
         Widen(y);
 }
 
 uchar* OutlineRim::AcrossRow(int y)
 {
-    return across_.data() + static_cast<std::size_t>(y % Window) * width_;
+    return across_.data() + static_cast<std::size_t>(y % (2 * reach_ + 1)) * width_;
 }
 
 void OutlineRim::Widen(int y)
@@ -80,16 +99,16 @@ void OutlineRim::Widen(int y)
         return reinterpret_cast<const quint32*>(silhouette_.constScanLine(r));
     };
     WidenedCoverage(row(y), row(std::min(y + 1, height_ - 1)), coverage_.data(), AcrossRow(y),
-                    width_);
+                    width_, reach_);
 }
 
 const uchar* OutlineRim::Row(int y)
 {
     // Each row is widened across just before the window down first needs it.
-    if (y + Reach < height_)
-        Widen(y + Reach);
-    const int first = std::max(0, y - Reach);
-    const int last = std::min(height_ - 1, y + Reach);
+    if (y + reach_ < height_)
+        Widen(y + reach_);
+    const int first = std::max(0, y - reach_);
+    const int last = std::min(height_ - 1, y + reach_);
     // Plain pointers: bytes may alias anything, and through the vector the
     // compiler would reload its pointer at every byte instead of vectorising.
     uchar* const rim = rim_.data();
@@ -97,7 +116,15 @@ const uchar* OutlineRim::Row(int y)
     // Every row of the window read once, the rim written once. Near the top
     // and the bottom edges the window has fewer rows; the last one stands in
     // for those it lacks, which changes no maximum.
-    static_assert(Window == 5, "the maximum below reads the window's five rows by name");
+    if (reach_ != Reach) {
+        std::copy_n(AcrossRow(first), width, rim);
+        for (int r = first + 1; r <= last; ++r) {
+            const uchar* const across = AcrossRow(r);
+            for (int x = 0; x < width; ++x)
+                rim[x] = std::max(rim[x], across[x]);
+        }
+        return rim;
+    }
     const auto windowRow = [&](int k) { return AcrossRow(std::min(first + k, last)); };
     const uchar* const r0 = windowRow(0);
     const uchar* const r1 = windowRow(1);

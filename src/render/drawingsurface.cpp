@@ -172,12 +172,12 @@ void DrawingSurface::CastShadow(QPoint offset, const QRect& area, ColorRef color
 }
 
 void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
-                             const DrawingSurface* silhouette, ColorRef rimColor)
+                             const DrawingSurface* silhouette, ColorRef rimColor, int rimReach)
 {
     TouchWhole();
     const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
     ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
-                   ToOpaqueRgb(rimColor), layer.Image());
+                   ToOpaqueRgb(rimColor), layer.Image(), rimReach);
     TagResolution();
 }
 

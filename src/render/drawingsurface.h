@@ -67,7 +67,7 @@ public:
     // copies of the silhouette at the offsets -2..2) in the rim colour; and
     // the layer, keyed, over it all.
     void Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
-                 const DrawingSurface* silhouette, ColorRef rimColor);
+                 const DrawingSurface* silhouette, ColorRef rimColor, int rimReach = 2);
     // Makes the whole of this picture, at the planes' size, from the parts'
     // coverage (see ComposeInkPlanes) over its background and the frame.
     void ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
