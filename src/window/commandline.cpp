@@ -28,7 +28,8 @@ Files:
   $XDG_CONFIG_HOME/quillo/   the per-user folder (by default ~/.config/quillo):
                              quillo.ini, the style in use at the last close,
                              and quillo-text.utf8, its text whole when code
-                             page 932 could not hold it;
+                             page 932 could not hold it; quillo-settings.ini,
+                             the settings of 詳細設定;
                              handover.sys and the caller's own file, the
                              hand-off pictures; sunveylast, Sunvey's style
   Quillo_Data/               the named styles: in $XDG_DATA_HOME (by default
