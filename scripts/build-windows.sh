@@ -18,7 +18,8 @@ as_root=()
 
 # --- What the build needs --------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n icu-devtools dpkg-dev zip xz-utils)
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n icu-devtools dpkg-dev zip xz-utils
+    icoutils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -41,7 +42,20 @@ source scripts/windows-dependencies.sh
 out=$source/build-windows
 version=$(sed -n 's/^project(Quillo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 log "Quillo $version"
+
+# The programs' icon: the artwork the Linux icons are drawn from, drawn by the
+# native icon tool at every size Windows asks for, the largest kept as PNG.
+quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly cmake --build build --target quillo-icon
+icons=$out/icon
+mkdir -p "$icons"
+for size in 16 20 24 32 40 48 64 256; do
+    quietly build/src/window/quillo-icon "$size" "$icons/$size.png"
+done
+icotool -c -o "$out/quillo.ico" "$icons"/{16,20,24,32,40,48,64}.png --raw="$icons/256.png"
+
 quietly cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQUILLO_WINDOWS_ICON="$out/quillo.ico" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQUILLO_BUILD_TESTS=OFF \
     -DQUILLO_BUILD_BENCHMARKS=OFF

@@ -19,7 +19,7 @@ if [ "${1:-}" = --tests ]; then
         clang libclang-rt-14-dev
         cups poppler-utils
         locales fonts-dejavu-core fonts-urw-base35 xdotool
-        acl attr exfatprogs exfat-fuse strace chromium parallel
+        acl attr exfatprogs exfat-fuse strace chromium parallel icoutils
         desktop-file-utils appstream man-db lintian debhelper file procps
     )
 fi

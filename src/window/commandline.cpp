@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace
 {
@@ -49,16 +52,51 @@ Exit status: 0 when the window has closed; 1 when no window system answered.
 )";
 } // namespace
 
+#ifdef _WIN32
+// The program is a window program, with no console of its own: typed in a
+// console it answers there, in UTF-8 for the length of the answer; from
+// Explorer there is none, and nothing shows. Output sent to a file or a pipe
+// goes there as it is.
+class ParentConsole
+{
+public:
+    ParentConsole()
+    {
+        if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+            return;
+        if (!AttachConsole(ATTACH_PARENT_PROCESS))
+            return;
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+        codePage_ = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    ~ParentConsole()
+    {
+        if (codePage_ != 0)
+            SetConsoleOutputCP(codePage_);
+    }
+    ParentConsole(const ParentConsole&) = delete;
+    ParentConsole& operator=(const ParentConsole&) = delete;
+
+private:
+    UINT codePage_ = 0;
+};
+#else
+struct ParentConsole {
+};
+#endif
+
 std::optional<int> AnswerWithoutWindow(int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 2 ||
+        (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0))
         return std::nullopt;
+    [[maybe_unused]] const ParentConsole console;
     if (std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
     } else if (std::strcmp(argv[1], "--version") == 0) {
         std::puts("quillo " QUILLO_VERSION);
-    } else {
-        return std::nullopt;
     }
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;

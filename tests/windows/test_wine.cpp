@@ -20,6 +20,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -109,6 +110,19 @@ protected:
         return environment;
     }
 
+    // Runs a program to its end; what it wrote on standard output, or
+    // nothing when it failed.
+    static std::optional<QByteArray> Output(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(WineEnvironment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput();
+    }
+
     // Runs a program to its end; its exit status.
     static int Run(const QString& program, const QStringList& arguments, int timeoutMs = 120000)
     {
@@ -175,8 +189,8 @@ protected:
             return {};
         return QStringLiteral("a zip of this commit %1: " QUILLO_WINDOWS_ZIP
                               " is of %2 (scripts/build-windows.sh builds it)")
-            .arg(QString::fromLatin1(head), built.isEmpty() ? QStringLiteral("another commit")
-                                                            : QString::fromLatin1(built));
+            .arg(QString::fromLatin1(head),
+                 built.isEmpty() ? QStringLiteral("another commit") : QString::fromLatin1(built));
     }
 
     // What the Linux window writes back after reading an autosave: it is
@@ -335,7 +349,7 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
                                 QStringList{"-o", QStringLiteral("C:\\out%1.png").arg(i)}),
                   0);
         const QString linuxOut = folder->filePath(QStringLiteral("linux%1.png").arg(i));
-        QProcess linux;
+        QProcess native;
         linux.start(QStringLiteral(QUILLO_RENDER_PATH), options + QStringList{"-o", linuxOut});
         ASSERT_TRUE(linux.waitForFinished(30000));
         ASSERT_EQ(linux.exitCode(), 0);
@@ -413,11 +427,68 @@ TEST_F(WineTest, CharactersTheCodePageLacksAreWrittenAlikeByBothPrograms)
     ASSERT_TRUE(linuxWritten.contains("???\\~\x81\x60")) << linuxWritten.toStdString();
     const QString autosave = RoamingFolder() + "/quillo/quillo.ini";
     ASSERT_TRUE(WriteFile(autosave, AStyle));
-    ASSERT_TRUE(WriteFile(RoamingFolder() + "/quillo/" + WholeTextFileName,
-                          WholeTextFile(AStyle, text)));
+    ASSERT_TRUE(
+        WriteFile(RoamingFolder() + "/quillo/" + WholeTextFileName, WholeTextFile(AStyle, text)));
     CloseWindow(StartWindow({}));
     ASSERT_TRUE(Rewritten(autosave)) << "the Windows window wrote no autosave";
     EXPECT_EQ(Contents(autosave).toHex(' ').toStdString(), linuxWritten.toHex(' ').toStdString());
+}
+
+// What Explorer, the taskbar and "Apps" read of each program: its icon at
+// every size Windows asks for, its version in Japanese and English, and a
+// manifest with the toolkit's DPI awareness and long paths. Read by
+// icoutils' resource reader, from the programs the zip holds.
+TEST_F(WineTest, TheProgramsCarryTheirIconVersionAndManifest)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wrestool")).isEmpty())
+        QUILLO_MISSING("wrestool and icotool (icoutils)");
+    for (const char* program : {"quillo.exe", "quillo-render.exe"}) {
+        SCOPED_TRACE(program);
+        const QString exe = DriveC() + "/quillo/" + QString::fromLatin1(program);
+        const QString icon = folder->filePath("icon.ico");
+        ASSERT_EQ(
+            Run(QStringLiteral("wrestool"), {"-x", "--type=group_icon", "--output=" + icon, exe}),
+            0);
+        const std::optional<QByteArray> sizes = Output(QStringLiteral("icotool"), {"-l", icon});
+        ASSERT_TRUE(sizes);
+        for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
+            EXPECT_TRUE(sizes->contains(
+                QStringLiteral("--width=%1 --height=%1 --bit-depth=32").arg(size).toLatin1()))
+                << size;
+        const std::optional<QByteArray> version =
+            Output(QStringLiteral("wrestool"), {"-x", "--raw", "--type=16", exe});
+        ASSERT_TRUE(version);
+        const auto has = [&](const QString& text) {
+            return version->contains(
+                QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        };
+        EXPECT_TRUE(has(QStringLiteral("Quillo 文字画像")));
+        EXPECT_TRUE(has(QStringLiteral("Quillo text images")));
+        EXPECT_TRUE(has(QStringLiteral("21.0.0")));
+        EXPECT_TRUE(has(QStringLiteral("Copyright © 2026 Kestrune")));
+        const std::optional<QByteArray> manifest =
+            Output(QStringLiteral("wrestool"), {"-x", "--raw", "--type=24", exe});
+        ASSERT_TRUE(manifest);
+        EXPECT_TRUE(manifest->contains("<dpiAwareness") && manifest->contains("PerMonitorV2"));
+        EXPECT_TRUE(manifest->contains("<longPathAware") && manifest->contains(">true<"));
+    }
+}
+
+// quillo.exe is a window program: typed in a console, --help and --version
+// print there what the Linux program prints.
+TEST_F(WineTest, HelpAndVersionTypedInAConsolePrintAsOnLinux)
+{
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        const std::optional<QByteArray> shown =
+            Output(Wine, {"cmd", "/c", QStringLiteral("C:\\quillo\\quillo.exe ") + option});
+        ASSERT_TRUE(shown);
+        QProcess native;
+        native.start(QStringLiteral(QUILLO_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(native.waitForFinished(10000));
+        EXPECT_EQ(QByteArray(*shown).replace("\r\n", "\n").toStdString(),
+                  native.readAllStandardOutput().toStdString());
+    }
 }
 
 TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
