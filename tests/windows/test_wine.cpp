@@ -349,7 +349,7 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
                                 QStringList{"-o", QStringLiteral("C:\\out%1.png").arg(i)}),
                   0);
         const QString linuxOut = folder->filePath(QStringLiteral("linux%1.png").arg(i));
-        QProcess native;
+        QProcess linux;
         linux.start(QStringLiteral(QUILLO_RENDER_PATH), options + QStringList{"-o", linuxOut});
         ASSERT_TRUE(linux.waitForFinished(30000));
         ASSERT_EQ(linux.exitCode(), 0);
