@@ -3,6 +3,9 @@
 # build-windows/quillo-VERSION-windows-x64.zip: one folder quillo/ holding
 # quillo.exe, quillo-render.exe, the DLLs and plug-ins they load (stripped),
 # the manual and Qt's Japanese translation. Unzipped anywhere, it runs.
+# Beside it, build-windows/quillo-VERSION-windows-x64-setup.exe installs the
+# same folder as Windows users install any program (data/windows/quillo.nsi).
+# Both programs carry an icon, a version and a manifest (data/windows).
 #
 # Debian has no Qt for Windows: Qt's qtbase, HarfBuzz, ICU, libpng and
 # libjpeg-turbo are built once from Debian's own source packages into
@@ -19,7 +22,7 @@ as_root=()
 # --- What the build needs --------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n icu-devtools dpkg-dev zip xz-utils
-    icoutils)
+    icoutils nsis)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -88,3 +91,11 @@ find "$folder" -exec touch -h -t "$stamp" {} +
 # The commit it was built from: test_wine tests no other commit's zip.
 git rev-parse HEAD >"$zip.commit" 2>/dev/null || rm -f "$zip.commit"
 echo "$zip"
+
+# The setup for those who install: NSIS, whose setup installs per user
+# without administrator rights, silently with /S; the same folder, so the
+# same bytes from one commit.
+setup=$out/quillo-$version-windows-x64-setup.exe
+quietly makensis -V2 -DVERSION="$version" -DSTAGE="$folder" -DICON="$out/quillo.ico" \
+    -DOUTFILE="$setup" data/windows/quillo.nsi
+echo "$setup"

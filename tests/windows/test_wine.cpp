@@ -68,6 +68,9 @@ protected:
                                      " (scripts/build-windows.sh makes it)");
         else if (const QString stale = StaleZip(); !stale.isEmpty())
             missing = stale;
+        else if (!QFile::exists(QStringLiteral(QUILLO_WINDOWS_SETUP)))
+            missing = QStringLiteral("the Windows setup " QUILLO_WINDOWS_SETUP
+                                     " (scripts/build-windows.sh makes it)");
         if (!missing.isEmpty())
             return;
         folder = std::make_unique<QTemporaryDir>();
@@ -161,7 +164,15 @@ protected:
     // Starts quillo.exe with a command line and waits for its window.
     static QProcess* StartWindow(const QStringList& arguments)
     {
-        QProcess* quillo = StartWindowsProgram(QStringLiteral("C:\\quillo\\quillo.exe"), arguments);
+        return StartWindow(QStringLiteral("C:\\quillo\\quillo.exe"), arguments);
+    }
+    // A caller starts the window at a Windows path; at its close the window
+    // hands its picture to a Win32 sibling, which records what arrived.
+    static void ExpectHandOff(const QString& quilloExe);
+
+    static QProcess* StartWindow(const QString& quilloExe, const QStringList& arguments)
+    {
+        QProcess* quillo = StartWindowsProgram(quilloExe, arguments);
         EXPECT_TRUE(WaitForWindow(QuilloTitle)) << "the window never showed its title";
         return quillo;
     }
@@ -493,6 +504,85 @@ TEST_F(WineTest, HelpAndVersionTypedInAConsolePrintAsOnLinux)
 
 TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
 {
+    ExpectHandOff(QStringLiteral("C:\\quillo\\quillo.exe"));
+}
+
+// The setup as a Windows user runs it, from a fresh prefix: installed
+// silently, started from its Start menu entry, installed again over itself
+// (an upgrade, which leaves nothing of the older files), and uninstalled
+// silently, leaving the user's styles and autosave.
+TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLO_WINDOWS_SETUP), DriveC() + "/setup.exe") ||
+                QFile::exists(DriveC() + "/setup.exe"));
+    const QString user = QFileInfo(RoamingFolder()).dir().absolutePath(); // ...\AppData
+    const QString installed = user + "/Local/Programs/Quillo";
+    const QString shortcut = RoamingFolder() + "/Microsoft/Windows/Start Menu/Programs/" +
+                             QStringLiteral("Quillo 文字画像.lnk");
+    const QString entry = QStringLiteral(
+        "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrune.Quillo");
+    // The entry in "Apps", as reg exports it (UTF-16).
+    const auto entryText = [&]() -> QString {
+        QFile::remove(DriveC() + "/entry.reg");
+        if (Run(Wine, {"reg", "export", entry, "C:\\entry.reg", "/y"}) != 0)
+            return {};
+        const QByteArray bytes = Contents(DriveC() + "/entry.reg");
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                  bytes.size() / 2);
+    };
+    const auto install = [&] {
+        ASSERT_EQ(Run(Wine, {"C:\\setup.exe", "/S"}), 0);
+        ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+    };
+
+    install();
+    for (const char* file : {"quillo.exe", "quillo-render.exe", "Qt6Core.dll",
+                             "platforms/qwindows.dll", "uninstall.exe"})
+        EXPECT_TRUE(QFile::exists(installed + '/' + file)) << file;
+    // The Start menu entry runs the installed program, with its icon.
+    const QByteArray link = Contents(shortcut);
+    ASSERT_FALSE(link.isEmpty()) << "no Start menu entry";
+    const QString target = QStringLiteral("Programs\\Quillo\\quillo.exe");
+    EXPECT_TRUE(link.contains(target.toLatin1()) ||
+                link.contains(
+                    QByteArray(reinterpret_cast<const char*>(target.utf16()), target.size() * 2)));
+    const QString registered = entryText();
+    for (const QString& value :
+         {QStringLiteral("\"DisplayName\"=\"Quillo 文字画像\""),
+          QStringLiteral("\"DisplayVersion\"=\"21.0.0\""),
+          QStringLiteral("\"Publisher\"=\"Kestrune\""),
+          QStringLiteral("Programs\\\\Quillo\\\\quillo.exe,0"),
+          QStringLiteral("\"EstimatedSize\"=dword:"), QStringLiteral("uninstall.exe\\\" /S")})
+        EXPECT_TRUE(registered.contains(value)) << value.toStdString() << "\n"
+                                                << registered.toStdString();
+    ExpectHandOff(QStringLiteral("C:\\users\\%1\\AppData\\Local\\Programs\\Quillo\\quillo.exe")
+                      .arg(QDir(user).absolutePath().section(u'/', -2, -2)));
+
+    // Over itself: a file the older version had and this one has not goes.
+    ASSERT_TRUE(WriteFile(installed + "/older.dll", "old"));
+    install();
+    EXPECT_FALSE(QFile::exists(installed + "/older.dll"));
+    EXPECT_TRUE(QFile::exists(installed + "/quillo.exe"));
+    EXPECT_TRUE(entryText().contains(QStringLiteral("\"DisplayVersion\"=\"21.0.0\"")));
+
+    const QString style = DriveC() + "/Quillo_Data/看板";
+    ASSERT_TRUE(WriteFile(style, AStyle));
+    ASSERT_TRUE(QFile::exists(RoamingFolder() + "/quillo/quillo.ini"));
+    ASSERT_EQ(
+        Run(Wine, {QStringLiteral("C:\\users\\%1\\AppData\\Local\\Programs\\Quillo\\uninstall.exe")
+                       .arg(QDir(user).absolutePath().section(u'/', -2, -2)),
+                   "/S"}),
+        0);
+    ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+    EXPECT_FALSE(QFileInfo::exists(installed));
+    EXPECT_FALSE(QFile::exists(shortcut));
+    EXPECT_TRUE(entryText().isEmpty());
+    EXPECT_EQ(Contents(style), AStyle);
+    EXPECT_TRUE(QFile::exists(RoamingFolder() + "/quillo/quillo.ini"));
+}
+
+void WineTest::ExpectHandOff(const QString& quilloExe)
+{
     const QString record = DriveC() + "/record.txt";
     QFile::remove(record);
     for (const char* handOff : {"handover.sys", "orvane.sys"})
@@ -501,7 +591,7 @@ TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
     QProcess* receiver = StartWindowsProgram(QStringLiteral("C:\\receiver.exe"),
                                              {OrvaneTitle, QStringLiteral("C:\\record.txt")});
     ASSERT_TRUE(receiver->waitForReadyRead(30000));
-    CloseWindow(StartWindow({"orvane"}));
+    CloseWindow(StartWindow(quilloExe, {"orvane"}));
     for (int i = 0; i < 100 && Contents(record).isEmpty(); ++i)
         QThread::msleep(50);
     EXPECT_EQ(QString::fromUtf8(Contents(record)),
