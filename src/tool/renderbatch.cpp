@@ -4,9 +4,12 @@
 #include "stylefile/atomicfile.h"
 #include "tool/batchprogress.h"
 #include "tool/inputfile.h"
+#include "tool/orderedwork.h"
 #include "tool/rendertool.h"
 
 #include <QHash>
+#include <QThread>
+#include <memory>
 
 namespace
 {
@@ -101,8 +104,30 @@ std::optional<InputFile> ReadBatch(const QString& batchFile, QString& error)
 int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
                    const std::vector<BatchItem>& items, QTextStream& out, QTextStream& err)
 {
-    TextStyle style = CommandStyle(command, inputs);
-    TextImageRenderer renderer(Resolution{command.dotsPerInch});
+    const TextStyle style = CommandStyle(command, inputs);
+    // The lines are drawn on threads, one a core unless --jobs says: the
+    // toolkit draws text on images in any thread, and each thread has a
+    // renderer of its own; what is shared (fonts, the shaping caches) is
+    // locked. Threads rather than processes: the fonts are loaded once.
+    struct Drawn {
+        QString error;
+        std::optional<RenderedFile> file;
+    };
+    using Renderer = std::unique_ptr<TextImageRenderer>;
+    OrderedWork<Renderer, Drawn> drawn(
+        items.size(), command.jobs > 0 ? command.jobs : QThread::idealThreadCount(),
+        [&] { return std::make_unique<TextImageRenderer>(Resolution{command.dotsPerInch}); },
+        [&](Renderer& renderer, std::size_t index) {
+            const BatchItem& item = items[index];
+            Drawn result{item.problem, std::nullopt};
+            if (result.error.isEmpty()) {
+                TextStyle line = style;
+                line.Text = item.text;
+                result.file =
+                    RenderFile(*renderer, line, command.settings, item.exportType, result.error);
+            }
+            return result;
+        });
     BatchProgress progress(static_cast<qsizetype>(items.size()), stderr);
     int status = 0;
     const auto fail = [&](int lineNumber, const QString& error) {
@@ -135,17 +160,13 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
         reports.clear();
         progress.Done(done);
     };
+    // In the list's order, whichever thread drew each.
     for (const BatchItem& item : items) {
-        QString error = item.problem;
-        std::optional<RenderedFile> file;
-        if (error.isEmpty()) {
-            style.Text = item.text;
-            file = RenderFile(renderer, style, command.settings, item.exportType, error);
-        }
-        if (!error.isEmpty())
-            fail(item.lineNumber, error);
-        else if (!failed(item, group.Add(item.output, file->bytes, item.lineNumber)))
-            reports.emplace_back(&item, file->report);
+        const Drawn result = drawn.Take();
+        if (!result.error.isEmpty())
+            fail(item.lineNumber, result.error);
+        else if (!failed(item, group.Add(item.output, result.file->bytes, item.lineNumber)))
+            reports.emplace_back(&item, result.file->report);
         ++done;
         if (group.Size() >= FilesAFlush)
             commit();

@@ -31,8 +31,8 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
                                                       {"frame-color", ColorFrame}}};
 
 // The options that take a value, besides the colours.
-const QStringList ValueOptions{"text", "text-file", "style", "font",  "size",
-                               "dpi",  "o",         "batch", "format"};
+const QStringList ValueOptions{"text", "text-file", "style", "font",   "size",
+                               "dpi",  "o",         "batch", "format", "jobs"};
 
 std::optional<ColorRef> ParseColor(const QString& text)
 {
@@ -135,6 +135,8 @@ QString RenderUsage()
         "  --batch FILE         one image a line, OUTPUT<TAB>TEXT (in TEXT \\n is a line break,\n"
         "                       \\t a tab, \\\\ a backslash); - reads standard input. Each\n"
         "                       written image prints its file, a tab and its size.\n"
+        "  --jobs N             with --batch: images drawn at once, 1 to 1024 (default: one\n"
+        "                       a core); the files and the listing are those of one job\n"
         "  --help               this text\n"
         "  --version            the version\n"
         "\n"
@@ -222,6 +224,16 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     }
     command.outputPath = LastValue(parser, QStringLiteral("o"));
     command.batchFile = LastValue(parser, QStringLiteral("batch"));
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        const QString value = LastValue(parser, QStringLiteral("jobs"));
+        bool ok = false;
+        command.jobs = value.toInt(&ok);
+        if (!ok || command.jobs < 1 || command.jobs > 1024)
+            return Fail(QStringLiteral("--jobs takes a whole number from 1 to 1024, not \"%1\"")
+                            .arg(value));
+        if (command.batchFile.isEmpty())
+            return Fail(QStringLiteral("--jobs is for --batch: a single image is one job"));
+    }
     if (!command.batchFile.isEmpty()) {
         // Each line of the batch names its own file and text.
         if (parser.isSet(QStringLiteral("o")))

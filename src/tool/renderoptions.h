@@ -26,6 +26,7 @@ struct RenderCommand {
     bool transparent = false; // --transparent: PNG with a transparent background
     int exportType = 0;       // by the output file's extension
     QString batchFile;        // --batch: one image a line; "-" is standard input
+    int jobs = 0;             // --jobs: threads that draw a batch; 0 for one a core
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -125,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"--text-color", "red", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text-color", "#12345", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--dpi", "0", "-o", "TMP/a.png"}, 2},
+                      BadArguments{{"--jobs", "0", "--batch", "-"}, 2},
+                      BadArguments{{"--jobs", "2", "--text", "A", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text", "A", "-o", "TMP/a.gif"}, 2},
                       BadArguments{{"--transparent", "--text", "A", "-o", "TMP/a.jpg"}, 2},
                       BadArguments{{"--transparent", "--text", "A", "-o", "TMP/a.bmp"}, 2},
@@ -295,6 +298,101 @@ TEST_F(RenderToolTest, EachImageOfABatchIsTheFileASingleRunWrites)
         EXPECT_FALSE(FileBytes(single).isEmpty());
         EXPECT_EQ(reports[i], Path(name) + u'\t' + alone.out.trimmed());
     }
+}
+
+namespace
+{
+// A list of labels in a folder, with lines that fail among them: a file type
+// the tool cannot write, and, when asked, a file an earlier line names.
+QByteArray LabelsWithFailures(const QString& folder, int count, bool repeatedNames = true)
+{
+    QByteArray list;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = i % 97 == 0 ? QStringLiteral("bad%1.gif").arg(i)
+                             : repeatedNames && i % 89 == 0
+                                 ? QStringLiteral("label0001.png")
+                                 : QStringLiteral("label%1.png").arg(i, 4, 10, QChar(u'0'));
+        list +=
+            (folder + u'/' + name + QStringLiteral("\t品番 %1\\n価格 %2円\n").arg(i).arg(i * 37))
+                .toUtf8();
+    }
+    return list;
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> FilesWithBytesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, FileBytes(folder + u'/' + name));
+    return files;
+}
+} // namespace
+
+// Drawn on several threads, a batch writes the very files, listing, messages
+// and status of one job, in the list's order.
+TEST_F(RenderToolTest, OnEveryCoreABatchIsWhatOneJobWrites)
+{
+    const QStringList style{"--size", "24", "--shadow", "--frame"};
+    QMap<QString, QByteArray> oneJob;
+    ToolRun first{};
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const QString folder = Path(QStringLiteral("jobs") + jobs);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ToolRun run =
+            RunTool(style + QStringList{"--jobs", jobs, "--batch", "-"},
+                    QProcessEnvironment::systemEnvironment(), LabelsWithFailures(folder, 300));
+        EXPECT_EQ(run.status, 1);
+        run.out.replace(folder, QStringLiteral("FOLDER"));
+        run.err.replace(folder, QStringLiteral("FOLDER"));
+        const QMap<QString, QByteArray> files = FilesWithBytesIn(folder);
+        if (oneJob.isEmpty()) {
+            EXPECT_EQ(files.size(), 300 - 3 - 3);
+            EXPECT_EQ(run.out.count(u'\n'), 300 - 3 - 3);
+            EXPECT_EQ(run.err.count(u'\n'), 3 + 3);
+            oneJob = files;
+            first = run;
+            continue;
+        }
+        EXPECT_EQ(run.out, first.out);
+        EXPECT_EQ(run.err, first.err);
+        EXPECT_TRUE(files == oneJob);
+    }
+}
+
+// The same list split across processes by GNU parallel, each share on a
+// quillo-render of its own, writes what one run writes: the way to many
+// cores and many machines (README).
+TEST_F(RenderToolTest, SplitByGnuParallelABatchIsWhatOneRunWrites)
+{
+    const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+    if (parallel.isEmpty())
+        QUILLO_MISSING("GNU parallel");
+    const QStringList style{"--size", "24", "--frame"};
+    const QString one = Path("one"), split = Path("split");
+    ASSERT_TRUE(QDir().mkpath(one) && QDir().mkpath(split));
+    // Each share sees its own lines alone: a name repeated in another share
+    // is not caught, so this list repeats none.
+    const ToolRun whole =
+        RunTool(style + QStringList{"--batch", "-"}, QProcessEnvironment::systemEnvironment(),
+                LabelsWithFailures(one, 300, false));
+    QProcess shards;
+    shards.start(parallel, QStringList{"--pipe", "-N", "40", "--keep-order",
+                                       QStringLiteral(QUILLO_RENDER_PATH)} +
+                               style + QStringList{"--batch", "-"});
+    shards.write(LabelsWithFailures(split, 300, false));
+    shards.closeWriteChannel();
+    ASSERT_TRUE(shards.waitForFinished(120000));
+    // Each share numbers its own lines and parallel counts the shares that
+    // failed; the files and the listing are one run's.
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(shards.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(shards.readAllStandardOutput()).replace(split, "FOLDER"),
+              QString(whole.out).replace(one, "FOLDER"));
+    const QMap<QString, QByteArray> files = FilesWithBytesIn(split);
+    EXPECT_EQ(files.size(), 300 - 3);
+    EXPECT_TRUE(files == FilesWithBytesIn(one));
 }
 
 TEST_F(RenderToolTest, ABatchNamesTheLinesThatFailAndWritesTheRest)
