@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The window's start, from exec to its window's MapNotify, beside a bare Qt
+# Widgets program that maps an empty main window: both under one Xvfb, run
+# alternately, the median of each and their ratio.
+#   bench/compare_start.sh [RUNS]   (run after a build; needs Xvfb)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-9}
+work=$(mktemp -d)
+display_file=$work/display
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$display_file")" QT_QPA_PLATFORM=xcb
+# A user of its own each run: the window reads and writes its autosave there.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$work/runtime"
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+: >"$work/quillo" && : >"$work/bare"
+# One start of each first, unmeasured: the font cache and the files are warm.
+build/bench/mapped build/quillo/quillo >/dev/null
+build/bench/mapped build/bench/bare_window >/dev/null
+for _ in $(seq "$runs"); do
+    build/bench/mapped build/quillo/quillo >>"$work/quillo"
+    build/bench/mapped build/bench/bare_window >>"$work/bare"
+done
+quillo=$(median <"$work/quillo")
+bare=$(median <"$work/bare")
+echo "quillo: $quillo ms  bare window: $bare ms  ratio: $(echo "scale=2; $quillo / $bare" | bc)"
