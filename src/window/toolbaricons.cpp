@@ -254,10 +254,18 @@ QImage WindowIconImage(int size)
     return image;
 }
 
-QIcon WindowIcon()
+std::vector<QImage> WindowIconImages()
+{
+    std::vector<QImage> images;
+    for (const int size : WindowIconSizes)
+        images.push_back(WindowIconImage(size));
+    return images;
+}
+
+QIcon WindowIcon(const std::vector<QImage>& images)
 {
     QIcon icon;
-    for (const int size : WindowIconSizes)
-        icon.addPixmap(QPixmap::fromImage(WindowIconImage(size)));
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
