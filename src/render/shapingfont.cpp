@@ -126,12 +126,11 @@ std::shared_ptr<const ShapingFont> ShapingFont::Fallback(char32_t c) const
 
 std::shared_ptr<const ShapingFont> ShapingFont::For(const QFont& font)
 {
-    // Most recently used first. Renders run on one thread, but the lock keeps
-    // the cache sound for any caller.
-    static std::mutex lock;
-    static std::list<std::pair<QString, std::shared_ptr<const ShapingFont>>> cache;
+    // Most recently used first, a cache for each thread: a font's engine, whose
+    // tables HarfBuzz reads as it shapes, belongs to the thread that made it,
+    // and a batch draws on several threads at once.
+    thread_local std::list<std::pair<QString, std::shared_ptr<const ShapingFont>>> cache;
     const QString key = CacheKey(font);
-    const std::lock_guard guard(lock);
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->first == key) {
             cache.splice(cache.begin(), cache, it);

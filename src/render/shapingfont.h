@@ -13,11 +13,12 @@ struct hb_font_t;
 // A font as HarfBuzz shapes it: built from the tables Qt already loaded, so no
 // font file path is needed and Qt's own fonts and metrics stay in charge.
 // Building one copies tables, so fonts are cached; a render asks for the same
-// few fonts again and again.
+// few fonts again and again. A font is used on the thread that made it: its
+// engine is that thread's.
 class ShapingFont : public std::enable_shared_from_this<ShapingFont>
 {
 public:
-    // The font of a QFont, from the cache.
+    // The font of a QFont, from this thread's cache.
     static std::shared_ptr<const ShapingFont> For(const QFont& font);
 
     explicit ShapingFont(const QFont& font);

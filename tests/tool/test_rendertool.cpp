@@ -333,7 +333,8 @@ QMap<QString, QByteArray> FilesWithBytesIn(const QString& folder)
 // and status of one job, in the list's order.
 TEST_F(RenderToolTest, OnEveryCoreABatchIsWhatOneJobWrites)
 {
-    const QStringList style{"--size", "24", "--shadow", "--frame"};
+    // Vertical writing shapes every upright run on the thread that draws it.
+    const QStringList style{"--size", "24", "--shadow", "--frame", "--vertical", "--tcy", "2"};
     QMap<QString, QByteArray> oneJob;
     ToolRun first{};
     for (const char* jobs : {"1", "3"}) {
