@@ -38,8 +38,7 @@ QString VersionBanner()
 
 Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWindows,
              FolderPlaces places, QString commandLine, QWidget* parent)
-    : QWidget(parent), windowIconImages_(std::async(std::launch::async, WindowIconImages)),
-      dialogs_(dialogs), desktop_(desktop), callerWindows_(callerWindows),
+    : QWidget(parent), dialogs_(dialogs), desktop_(desktop), callerWindows_(callerWindows),
       places_(std::move(places)), commandLine_(std::move(commandLine)),
       renderer_(ScreenResolution())
 {
@@ -53,7 +52,6 @@ Form1::Form1(Dialogs& dialogs, Desktop& desktop, CallerWindowService& callerWind
     NameControls();
     CreateShortcuts();
     CreatePreviewMenu();
-    setWindowIcon(WindowIcon(windowIconImages_.get()));
 }
 
 void Form1::ConnectEvents()

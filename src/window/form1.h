@@ -16,8 +16,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
-#include <future>
-#include <vector>
 
 class AdvancedSettingsDialog;
 class CallerWindowService;
@@ -241,9 +239,6 @@ private:
     bool renderPending_ = false;
     bool scrollPending_ = false;
 
-    // The window's icon, drawn on another core while the controls are made:
-    // its glyph at seven sizes is a quarter of the window's start.
-    std::future<std::vector<QImage>> windowIconImages_;
     Dialogs& dialogs_;
     Desktop& desktop_;
     CallerWindowService& callerWindows_;

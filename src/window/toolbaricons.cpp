@@ -254,18 +254,10 @@ QImage WindowIconImage(int size)
     return image;
 }
 
-std::vector<QImage> WindowIconImages()
-{
-    std::vector<QImage> images;
-    for (const int size : WindowIconSizes)
-        images.push_back(WindowIconImage(size));
-    return images;
-}
-
-QIcon WindowIcon(const std::vector<QImage>& images)
+QIcon WindowIcon()
 {
     QIcon icon;
-    for (const QImage& image : images)
-        icon.addPixmap(QPixmap::fromImage(image));
+    for (const int size : WindowIconSizes)
+        icon.addPixmap(QPixmap::fromImage(WindowIconImage(size)));
     return icon;
 }

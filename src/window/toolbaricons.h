@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QSize>
-#include <vector>
 
 class QPainter;
 
@@ -34,11 +33,9 @@ inline constexpr QSize ToolbarIconSize{48, 48};
 QIcon ToggleGlyph(int toggle);
 QSize ToggleGlyphSize(int toggle);
 
+QIcon WindowIcon();
+
 // The program's icon at a size, as the window and the desktop's menu show it.
 QImage WindowIconImage(int size);
-// The icon at every size below, drawn on any thread; and the window's icon
-// made of them, on the window's thread.
-std::vector<QImage> WindowIconImages();
-QIcon WindowIcon(const std::vector<QImage>& images);
 // The sizes the desktop's icon theme gets.
 inline constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
