@@ -246,13 +246,15 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
         text.Toggles[off] = 0;
     const ColorRef ink = back ^ 0xFFFFFFu;
     BuildLayer(text, PictureOri, ink, ink);
-    SoftComposition soft;
-    soft.planes = MakeInkPlanes(PictureOri.Image(), look);
+    // The planes of the last render are made again where they lie.
+    SoftComposition& soft = soft_ ? *soft_ : soft_.emplace();
+    MakeInkPlanes(PictureOri.Image(), look, soft.planes);
     const auto shown = [&](bool on, ColorIndex color) -> std::optional<QRgb> {
         if (!on || style.Colors[color] == back)
             return std::nullopt;
         return ToOpaqueRgb(style.Colors[color]);
     };
+    soft.colors = {};
     soft.colors.text = shown(true, ColorText);
     soft.colors.shadow = shown(look.shadow, ColorShadow);
     soft.colors.innerRim = shown(look.rimWidth > 0, ColorOutline);
@@ -263,7 +265,6 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
     soft.frameColor = ToOpaqueRgb(style.Colors[ColorFrame]);
     soft.frameBand = frame ? FrameBand() : 0;
     Picture1.ComposeInk(soft.planes, soft.frameColor, soft.frameBand, soft.colors);
-    soft_ = std::move(soft);
 }
 
 QImage TextImageRenderer::TransparentPicture() const
@@ -345,7 +346,6 @@ void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& 
     const QSizeF block = Label1.SizeMm();
     const double widthMm = block.width() + italicAllowance_;
     layer.SetSizeMm(widthMm, block.height());
-    Picture1.SetSizeMm(widthMm, block.height());
     const double s = ShadowOffset(lineHeight_);
     PrintShadowAndText(style.IsOn(ToggleShadow), layer, textColor, shadowColor, layer.SizeMm(), s,
                        s);
@@ -365,7 +365,6 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
     PrintShadowAndText(style.IsOn(ToggleShadow), PictureT, textColor, shadowColor, block, s, -s);
     const QSizeF unturned = PictureT.SizeMm();
     layer.SetSizeMm(unturned.height(), unturned.width());
-    Picture1.SetSizeMm(unturned.height(), unturned.width());
     beginBusy();
     layer.MoveQuarterTurnFrom(PictureT);
     endBusy();

@@ -174,7 +174,8 @@ void DrawingSurface::CastShadow(QPoint offset, const QRect& area, ColorRef color
 void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
                              const DrawingSurface* silhouette, ColorRef rimColor, int rimReach)
 {
-    TouchWhole();
+    if (!SizeToBeMadeWhole(layer.image_.size()))
+        return;
     const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
     ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
                    ToOpaqueRgb(rimColor), layer.Image(), rimReach);
@@ -184,15 +185,22 @@ void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, i
 void DrawingSurface::ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
                                 const InkColors& colors)
 {
-    if (image_.size() != planes.size) {
-        QImage resized = NewImage(planes.size);
+    if (!SizeToBeMadeWhole(planes.size))
+        return;
+    ComposeInkPlanes(image_, {ToOpaqueRgb(backColor_), frameColor, frameBand}, planes, colors);
+    TagResolution();
+}
+
+bool DrawingSurface::SizeToBeMadeWhole(QSize size)
+{
+    if (image_.size() != size) {
+        QImage resized = NewImage(size);
         if (resized.isNull())
-            return;
+            return false;
         image_ = std::move(resized);
     }
     TouchWhole();
-    ComposeInkPlanes(image_, {ToOpaqueRgb(backColor_), frameColor, frameBand}, planes, colors);
-    TagResolution();
+    return true;
 }
 
 void DrawingSurface::TagResolution()

@@ -60,7 +60,8 @@ public:
     // offset, would have made on an empty layer.
     void CastShadow(QPoint offset, const QRect& area, ColorRef color);
 
-    // Makes the whole of this picture at once, from the bottom up: its
+    // Makes the whole of this picture at once, at the layer's size, from the
+    // bottom up: its
     // background colour; the frame colour along every edge, frameBand pixels
     // wide (none for 0); the rim round the silhouette's drawing, when one is
     // given, reaching 2 pixels across and 2 down (the same pixels as 25 keyed
@@ -94,6 +95,9 @@ private:
     }
     // Before drawing over the whole surface.
     void TouchWhole() { contents_ = Contents::Drawn; }
+    // Before making the whole surface at that size: the pixels are kept when
+    // the size is the same; false when no memory is to be had.
+    bool SizeToBeMadeWhole(QSize size);
 
     // The stored value of a pixel drawn in a colour: transparent for the
     // background colour of a layer.

@@ -18,13 +18,14 @@ using Plane = std::vector<unsigned char>;
 // Coverage from half on counts as ink when distances are measured from it.
 constexpr unsigned char InkFrom = 128;
 
-// The layer's coverage as a plane of its own size, and the smallest
-// rectangle holding every pixel with coverage: one pass over the layer.
-Plane CoverageOf(const QImage& layer, QRect& ink)
+// The layer's coverage into plane, a byte a pixel of the layer's size, and
+// the smallest rectangle holding every pixel with coverage: one pass over the
+// layer.
+void CoverageInto(const QImage& layer, Plane& plane, QRect& ink)
 {
     const int width = layer.width();
     const int height = layer.height();
-    Plane plane(static_cast<std::size_t>(width) * height);
+    plane.resize(static_cast<std::size_t>(width) * height);
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
@@ -48,119 +49,168 @@ Plane CoverageOf(const QImage& layer, QRect& ink)
         right = std::max(right, last);
     }
     ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-    return plane;
 }
 
-// The plane laid on a larger canvas with its top-left corner at origin.
-Plane Placed(Plane plane, QSize size, QSize canvas, QPoint origin)
+// The plane, of size's rows, laid where it lies on a larger canvas with its
+// top-left corner at origin. The rows are moved from the last up, so that
+// none is overwritten before it has moved.
+void PlaceOnCanvas(Plane& plane, QSize size, QSize canvas, QPoint origin)
 {
     if (canvas == size)
-        return plane;
-    Plane placed(static_cast<std::size_t>(canvas.width()) * canvas.height());
-    for (int y = 0; y < size.height(); ++y)
-        std::copy_n(plane.data() + static_cast<std::size_t>(y) * size.width(), size.width(),
-                    placed.data() + static_cast<std::size_t>(y + origin.y()) * canvas.width() +
-                        origin.x());
-    return placed;
-}
-
-// The plane moved by offset; what moves past the edge is dropped.
-Plane Moved(const Plane& plane, QSize size, QPoint offset)
-{
-    Plane moved(plane.size());
-    const int w = size.width();
-    for (int y = std::max(0, offset.y()); y < std::min(size.height(), size.height() + offset.y());
-         ++y) {
-        const unsigned char* from = plane.data() + static_cast<std::size_t>(y - offset.y()) * w;
-        unsigned char* to = moved.data() + static_cast<std::size_t>(y) * w;
-        for (int x = std::max(0, offset.x()); x < std::min(w, w + offset.x()); ++x)
-            to[x] = from[x - offset.x()];
+        return;
+    const std::size_t w = static_cast<std::size_t>(size.width());
+    const std::size_t cw = static_cast<std::size_t>(canvas.width());
+    plane.resize(cw * static_cast<std::size_t>(canvas.height()));
+    unsigned char* const pixels = plane.data();
+    for (int y = size.height() - 1; y >= 0; --y)
+        std::memmove(pixels + (y + origin.y()) * cw + origin.x(), pixels + y * w, w);
+    const std::size_t above = static_cast<std::size_t>(origin.y()) * cw;
+    const std::size_t below = (origin.y() + static_cast<std::size_t>(size.height())) * cw;
+    std::memset(pixels, 0, above);
+    std::memset(pixels + below, 0, plane.size() - below);
+    for (std::size_t at = above; at < below; at += cw) {
+        std::memset(pixels + at, 0, origin.x());
+        std::memset(pixels + at + origin.x() + w, 0, cw - w - origin.x());
     }
-    return moved;
 }
 
-Plane Maximum(const Plane& a, const Plane& b)
+// The plane moved by offset into moved; what moves past the edge is dropped.
+void MoveInto(const Plane& plane, QSize size, QPoint offset, Plane& moved)
 {
-    Plane m(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        m[i] = std::max(a[i], b[i]);
-    return m;
+    moved.assign(plane.size(), 0);
+    const int w = size.width();
+    const int first = std::max(0, offset.x());
+    const int end = std::min(w, w + offset.x());
+    for (int y = std::max(0, offset.y()); y < std::min(size.height(), size.height() + offset.y());
+         ++y)
+        if (first < end)
+            std::memcpy(moved.data() + static_cast<std::size_t>(y) * w + first,
+                        plane.data() + static_cast<std::size_t>(y - offset.y()) * w + first -
+                            offset.x(),
+                        static_cast<std::size_t>(end - first));
 }
 
-// The square rim: the maximum of the coverage over (2 reach + 1) pixels across
-// and then down, which keeps the coverage's smooth edge.
-Plane SquareRim(const Plane& coverage, QSize size, int reach)
+// The larger of two planes' coverages at each pixel, into out (which may be
+// either of them).
+void MaximumInto(const Plane& a, const Plane& b, Plane& out)
+{
+    out.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        out[i] = std::max(a[i], b[i]);
+}
+
+// The square rim: the maximum of the coverage over (2 reach + 1) rows down,
+// then across each row, which keeps the coverage's smooth edge.
+void SquareRim(const Plane& coverage, QSize size, int reach, Plane& rim)
 {
     const int w = size.width();
     const int h = size.height();
-    Plane across(coverage.size());
+    rim.assign(coverage.size(), 0);
+    std::vector<unsigned char> down(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
-        const unsigned char* row = coverage.data() + static_cast<std::size_t>(y) * w;
-        unsigned char* out = across.data() + static_cast<std::size_t>(y) * w;
-        WidenBy(row, out, w, reach);
-    }
-    Plane rim(coverage.size());
-    for (int y = 0; y < h; ++y) {
-        unsigned char* out = rim.data() + static_cast<std::size_t>(y) * w;
+        std::fill(down.begin(), down.end(), 0);
         for (int r = std::max(0, y - reach); r <= std::min(h - 1, y + reach); ++r) {
-            const unsigned char* row = across.data() + static_cast<std::size_t>(r) * w;
+            const unsigned char* row = coverage.data() + static_cast<std::size_t>(r) * w;
             for (int x = 0; x < w; ++x)
-                out[x] = std::max(out[x], row[x]);
+                down[x] = std::max(down[x], row[x]);
         }
+        WidenBy(down.data(), rim.data() + static_cast<std::size_t>(y) * w, w, reach);
     }
-    return rim;
 }
 
-// The squared distance from every pixel to the nearest ink pixel, exact up to
-// reach and at least (reach + 1)^2 beyond it: the distance down each column
-// in two sweeps of rows, then the lower envelope of parabolas along each row
-// (Felzenszwalb and Huttenlocher), made of the columns with ink within reach
-// alone. Linear in the area, whatever the reach.
-class InkDistances
+// Each column's distance to the nearest ink pixel above or below, at most
+// cap: two sweeps of rows, so that both run along memory in vectors.
+void ColumnDistances(const Plane& silhouette, QSize size, std::uint16_t cap,
+                     std::vector<std::uint16_t>& distances)
 {
-public:
-    InkDistances(const Plane& coverage, QSize size, int reach)
-        : width_(size.width()), cap_(static_cast<std::uint16_t>(std::min(reach + 1, 65535))),
-          down_(coverage.size())
-    {
-        const int h = size.height();
-        const std::size_t w = static_cast<std::size_t>(width_);
-        // Row by row, so that both sweeps run along memory in vectors.
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* ink = coverage.data() + y * w;
-            std::uint16_t* row = down_.data() + y * w;
-            const std::uint16_t* above = y > 0 ? row - w : nullptr;
-            for (std::size_t x = 0; x < w; ++x) {
-                const std::uint16_t fromAbove =
-                    above ? std::min<std::uint16_t>(above[x] + 1, cap_) : cap_;
-                row[x] = ink[x] >= InkFrom ? 0 : fromAbove;
-            }
-        }
-        for (int y = h - 2; y >= 0; --y) {
-            std::uint16_t* row = down_.data() + y * w;
-            const std::uint16_t* below = row + w;
-            for (std::size_t x = 0; x < w; ++x)
-                row[x] = std::min<std::uint16_t>(row[x], below[x] + 1);
+    const int h = size.height();
+    const std::size_t w = static_cast<std::size_t>(size.width());
+    distances.resize(silhouette.size());
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* ink = silhouette.data() + y * w;
+        std::uint16_t* row = distances.data() + y * w;
+        const std::uint16_t* above = y > 0 ? row - w : nullptr;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint16_t fromAbove =
+                above ? std::min<std::uint16_t>(above[x] + 1, cap) : cap;
+            row[x] = ink[x] >= InkFrom ? 0 : fromAbove;
         }
     }
+    for (int y = h - 2; y >= 0; --y) {
+        std::uint16_t* row = distances.data() + y * w;
+        const std::uint16_t* below = row + w;
+        for (std::size_t x = 0; x < w; ++x)
+            row[x] = std::min<std::uint16_t>(row[x], below[x] + 1);
+    }
+}
 
-    // Work space for one row at a time, one a thread.
-    struct Scratch {
-        explicit Scratch(int width)
-            : columns(static_cast<std::size_t>(width)), bounds(static_cast<std::size_t>(width) + 1)
-        {
-        }
-        std::vector<int> columns;
-        std::vector<float> bounds;
-    };
-
-    // The squared distances of row y into out, or false for a row with no
-    // ink within reach (out untouched).
-    bool Row(int y, Scratch& scratch, std::vector<int>& out) const
+// The squared distance from every pixel of a row to the nearest ink pixel,
+// exact up to reach and cap^2 = (reach + 1)^2 beyond it, from its columns'
+// distances f. One a thread: it keeps the row's work space.
+class RowDistances
+{
+public:
+    RowDistances(int width, int reach)
+        : width_(width), reach_(reach), cap_(reach + 1), far_(cap_ * cap_),
+          near_(reach <= NarrowReach ? static_cast<std::size_t>(width + 2 * reach) : 0,
+                static_cast<std::int16_t>(far_)),
+          nearRow_(reach <= NarrowReach ? static_cast<std::size_t>(width) : 0),
+          columns_(reach <= NarrowReach ? 0 : static_cast<std::size_t>(width)),
+          bounds_(reach <= NarrowReach ? 0 : static_cast<std::size_t>(width) + 1),
+          envelopeRow_(reach <= NarrowReach ? 0 : static_cast<std::size_t>(width))
     {
-        const std::uint16_t* f = down_.data() + static_cast<std::size_t>(y) * width_;
-        int* const v = scratch.columns.data();
-        float* const z = scratch.bounds.data();
+    }
+
+    // Calls lay(d2), d2 the row's squared distances (a pointer to integers),
+    // or returns false, lay not called, for a row with no ink within reach.
+    template <typename Lay> bool Row(const std::uint16_t* f, Lay&& lay)
+    {
+        if (reach_ <= NarrowReach) {
+            if (!Nearest(f))
+                return false;
+            lay(nearRow_.data());
+        } else {
+            if (!Envelope(f))
+                return false;
+            lay(envelopeRow_.data());
+        }
+        return true;
+    }
+
+private:
+    // Up to this reach every offset within it is tried, a few passes of
+    // vectors along the row; beyond it the lower envelope's work no longer
+    // grows with the reach. Its squares add up within 16 bits.
+    static constexpr int NarrowReach = 32;
+
+    bool Nearest(const std::uint16_t* f)
+    {
+        std::int16_t* const centre = near_.data() + reach_;
+        std::uint16_t nearest = 0xffff;
+        for (int x = 0; x < width_; ++x) {
+            nearest = std::min(nearest, f[x]);
+            centre[x] = static_cast<std::int16_t>(f[x] * f[x]);
+        }
+        if (nearest >= cap_)
+            return false;
+        std::int16_t* const out = nearRow_.data();
+        std::copy_n(centre, width_, out);
+        for (int dx = 1; dx <= reach_; ++dx) {
+            const auto square = static_cast<std::int16_t>(dx * dx);
+            for (int x = 0; x < width_; ++x)
+                out[x] = std::min<std::int16_t>(
+                    out[x],
+                    static_cast<std::int16_t>(std::min(centre[x - dx], centre[x + dx]) + square));
+        }
+        return true;
+    }
+
+    // The lower envelope of parabolas along the row (Felzenszwalb and
+    // Huttenlocher), made of the columns with ink within reach alone.
+    bool Envelope(const std::uint16_t* f)
+    {
+        int* const v = columns_.data();
+        float* const z = bounds_.data();
         const auto value = [&](int q) { return int(f[q]) * int(f[q]) + q * q; };
         int k = -1;
         for (int q = 0; q < width_; ++q) {
@@ -181,28 +231,32 @@ public:
         }
         if (k < 0)
             return false;
-        const int last = k;
-        z[last + 1] = 1e30f;
-        const int far = int(cap_) * int(cap_);
+        z[k + 1] = 1e30f;
         k = 0;
         for (int q = 0; q < width_; ++q) {
             while (z[k + 1] < float(q))
                 ++k;
             const int dx = q - v[k];
-            out[q] = std::min(far, dx * dx + int(f[v[k]]) * int(f[v[k]]));
+            envelopeRow_[static_cast<std::size_t>(q)] =
+                std::min(far_, dx * dx + int(f[v[k]]) * int(f[v[k]]));
         }
         return true;
     }
 
-private:
     int width_;
-    std::uint16_t cap_;
-    std::vector<std::uint16_t> down_;
+    int reach_;
+    int cap_;
+    int far_;
+    std::vector<std::int16_t> near_; // the squares, reach past each end at far_
+    std::vector<std::int16_t> nearRow_;
+    std::vector<int> columns_;
+    std::vector<float> bounds_;
+    std::vector<int> envelopeRow_;
 };
 
-// A round rim's coverage at each squared distance: every pixel within width
-// of the ink's edge, which lies half a pixel past the ink pixels' centres,
-// with an antialiased edge.
+// A round rim's coverage at each squared distance up to (reach + 1)^2: every
+// pixel within width of the ink's edge, which lies half a pixel past the ink
+// pixels' centres, with an antialiased edge.
 std::vector<unsigned char> RoundRimCoverage(int width, int reach)
 {
     std::vector<unsigned char> coverage(static_cast<std::size_t>((reach + 1) * (reach + 1)) + 1);
@@ -217,36 +271,41 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
 {
     const int inner = look.squareRim ? 0 : look.rimWidth;
     const int reach = look.rimWidth + look.outerRimWidth + 1;
-    InkDistances distances(silhouette, size, reach);
+    ColumnDistances(silhouette, size, static_cast<std::uint16_t>(reach + 1),
+                    planes.columnDistances);
     const std::vector<unsigned char> innerCoverage = RoundRimCoverage(inner, reach);
     const std::vector<unsigned char> outerCoverage =
         RoundRimCoverage(look.rimWidth + look.outerRimWidth, reach);
     if (inner > 0)
-        planes.innerRim.assign(silhouette.size(), 0);
+        planes.innerRim.resize(silhouette.size());
     if (look.outerRimWidth > 0)
-        planes.outerRim.assign(silhouette.size(), 0);
-    const auto covered = [](const std::vector<unsigned char>& table, int d2) -> unsigned char {
-        return d2 < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(d2)] : 0;
-    };
+        planes.outerRim.resize(silhouette.size());
+    const int w = size.width();
     // Each row from the column distances alone: two bands at once.
-    InBands(size.height(), static_cast<qsizetype>(silhouette.size()) * 4, 1,
-            [&](int first, int end) {
-                InkDistances::Scratch scratch(size.width());
-                std::vector<int> row(static_cast<std::size_t>(size.width()));
-                for (int y = first; y < end; ++y) {
-                    if (!distances.Row(y, scratch, row))
-                        continue;
-                    const std::size_t at = static_cast<std::size_t>(y) * size.width();
-                    for (int x = 0; x < size.width(); ++x) {
-                        if (inner > 0)
-                            planes.innerRim[at + x] =
-                                std::max(silhouette[at + x], covered(innerCoverage, row[x]));
-                        if (look.outerRimWidth > 0)
-                            planes.outerRim[at + x] =
-                                std::max(silhouette[at + x], covered(outerCoverage, row[x]));
-                    }
-                }
-            });
+    InBands(
+        size.height(), static_cast<qsizetype>(silhouette.size()) * 4, 1, [&](int first, int end) {
+            RowDistances distances(w, reach);
+            for (int y = first; y < end; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * w;
+                const unsigned char* ink = silhouette.data() + at;
+                // Each rim's row, or none.
+                unsigned char* const innerRow = inner > 0 ? planes.innerRim.data() + at : nullptr;
+                unsigned char* const outerRow =
+                    look.outerRimWidth > 0 ? planes.outerRim.data() + at : nullptr;
+                const auto lay = [&](const auto* d2) {
+                    for (auto [row, table] : {std::pair{innerRow, innerCoverage.data()},
+                                              std::pair{outerRow, outerCoverage.data()}})
+                        if (row)
+                            for (int x = 0; x < w; ++x)
+                                row[x] = std::max(ink[x], table[d2[x]]);
+                };
+                // Without ink within reach, a rim is the silhouette's faint edge alone.
+                if (!distances.Row(planes.columnDistances.data() + at, lay))
+                    for (unsigned char* row : {innerRow, outerRow})
+                        if (row)
+                            std::copy_n(ink, w, row);
+            }
+        });
 }
 
 // One pass of a box of 2 half + 1 pixels across every row, then down every
@@ -408,11 +467,10 @@ QMargins SoftLook::Reach() const
             std::max(rims, cast + o.x()), std::max(rims, cast + o.y())};
 }
 
-InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look)
+void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& planes)
 {
-    InkPlanes planes;
     QRect ink;
-    Plane coverage = CoverageOf(textLayer, ink);
+    CoverageInto(textLayer, planes.text, ink);
     const QMargins reach = look.Reach();
     const QMargins grown =
         ink.isNull()
@@ -421,28 +479,34 @@ InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look)
                        std::max(0, reach.right() - (textLayer.width() - 1 - ink.right())),
                        std::max(0, reach.bottom() - (textLayer.height() - 1 - ink.bottom())));
     planes.size = textLayer.size().grownBy(grown);
-    planes.text =
-        Placed(std::move(coverage), textLayer.size(), planes.size, {grown.left(), grown.top()});
+    PlaceOnCanvas(planes.text, textLayer.size(), planes.size, {grown.left(), grown.top()});
     planes.shadowBeneathRims = look.shadow && look.shadowBlur > 0;
     const bool shadowWithText = look.shadow && !planes.shadowBeneathRims;
+    planes.shadow.clear();
+    planes.innerRim.clear();
+    planes.outerRim.clear();
     if (shadowWithText)
-        planes.shadow = Moved(planes.text, planes.size, look.shadowOffset);
+        MoveInto(planes.text, planes.size, look.shadowOffset, planes.shadow);
     if (look.rimWidth > 0) {
-        const Plane silhouette = shadowWithText ? Maximum(planes.text, planes.shadow) : planes.text;
+        const Plane* silhouette = &planes.text;
+        if (shadowWithText) {
+            MaximumInto(planes.text, planes.shadow, planes.silhouette);
+            silhouette = &planes.silhouette;
+        }
         if (look.squareRim)
-            planes.innerRim = SquareRim(silhouette, planes.size, look.rimWidth);
+            SquareRim(*silhouette, planes.size, look.rimWidth, planes.innerRim);
         if (!look.squareRim || look.outerRimWidth > 0)
-            RoundRims(silhouette, planes.size, look, planes);
+            RoundRims(*silhouette, planes.size, look, planes);
     }
     if (planes.shadowBeneathRims) {
-        Plane caster = planes.text;
+        Plane& caster = planes.silhouette;
+        caster = planes.text;
         for (const Plane* rim : {&planes.innerRim, &planes.outerRim})
             if (!rim->empty())
-                caster = Maximum(caster, *rim);
-        planes.shadow = Moved(caster, planes.size, look.shadowOffset);
+                MaximumInto(caster, *rim, caster);
+        MoveInto(caster, planes.size, look.shadowOffset, planes.shadow);
         Blur(planes.shadow, planes.size, look.shadowBlur);
     }
-    return planes;
 }
 
 void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes& planes,
@@ -450,9 +514,12 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
 {
     const int width = planes.size.width();
     const int height = planes.size.height();
-    const auto tint = [](const std::optional<QRgb>& color) { return TintTable(color.value_or(0)); };
-    const std::array<quint32, 256> text = tint(colors.text), shadow = tint(colors.shadow),
-                                   inner = tint(colors.innerRim), outer = tint(colors.outerRim);
+    const auto tableOf = [](const std::optional<QRgb>& color) {
+        return TintTable(color.value_or(0));
+    };
+    const std::array<quint32, 256> text = tableOf(colors.text), shadow = tableOf(colors.shadow),
+                                   inner = tableOf(colors.innerRim),
+                                   outer = tableOf(colors.outerRim);
     const bool hasShadow = colors.shadow && !planes.shadow.empty();
     const bool hasInner = colors.innerRim && !planes.innerRim.empty();
     const bool hasOuter = colors.outerRim && !planes.outerRim.empty();
@@ -460,20 +527,38 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
     const qsizetype stride = target.bytesPerLine();
     const bool shadowBeneath = hasShadow && planes.shadowBeneathRims;
     const bool shadowWithText = hasShadow && !planes.shadowBeneathRims;
-    const auto pixelAt = [&](std::size_t i, quint32 beneath) {
-        quint32 pixel = beneath;
+    // Each part's coverage at pixel i; text in the background colour erases a
+    // shadow that lies with it.
+    const auto textAt = [&](std::size_t i) { return planes.text[i]; };
+    const auto shadowAt = [&](std::size_t i) { return planes.shadow[i]; };
+    const auto innerAt = [&](std::size_t i) { return planes.innerRim[i]; };
+    const auto outerAt = [&](std::size_t i) { return planes.outerRim[i]; };
+    const auto erasedShadowAt = [&](std::size_t i) {
+        return planes.shadow[i] * (255 - planes.text[i]) / 255;
+    };
+    // The parts laid from the bottom up over a pixel, or four at once:
+    // tint(table, coverageAt) gives a part's pixels, over(top, beneath) lays
+    // one over another.
+    const auto layered = [&](auto pixel, auto tint, auto over) {
         if (shadowBeneath)
-            pixel = Over(shadow[planes.shadow[i]], pixel);
+            pixel = over(tint(shadow, shadowAt), pixel);
         if (hasOuter)
-            pixel = Over(outer[planes.outerRim[i]], pixel);
+            pixel = over(tint(outer, outerAt), pixel);
         if (hasInner)
-            pixel = Over(inner[planes.innerRim[i]], pixel);
-        quint32 layer = colors.text ? text[planes.text[i]] : 0;
-        if (shadowWithText) {
-            layer = colors.text ? Over(layer, shadow[planes.shadow[i]])
-                                : shadow[planes.shadow[i] * (255 - planes.text[i]) / 255];
-        }
-        return Over(layer, pixel);
+            pixel = over(tint(inner, innerAt), pixel);
+        if (shadowWithText)
+            return over(colors.text ? over(tint(text, textAt), tint(shadow, shadowAt))
+                                    : tint(shadow, erasedShadowAt),
+                        pixel);
+        return colors.text ? over(tint(text, textAt), pixel) : pixel;
+    };
+    const auto pixelAt = [&](std::size_t i, quint32 beneath) {
+        return layered(
+            beneath,
+            [i](const std::array<quint32, 256>& table, auto coverageAt) {
+                return table[coverageAt(i)];
+            },
+            Over);
     };
     // Eight coverages of a plane at once; none where the plane is not drawn.
     const auto eight = [](const std::vector<unsigned char>& plane, bool drawn, std::size_t i) {
@@ -498,14 +583,34 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
                     std::fill_n(out + x, 8, text[255]);
                     continue;
                 }
-                if ((ink | eight(planes.shadow, hasShadow, i) |
-                     eight(planes.innerRim, hasInner, i) | eight(planes.outerRim, hasOuter, i)) ==
+                const std::uint64_t aboveRims =
+                    (colors.text ? ink : 0) | eight(planes.shadow, shadowWithText, i);
+                const std::uint64_t innerRim = eight(planes.innerRim, hasInner, i);
+                const std::uint64_t outerRim = eight(planes.outerRim, hasOuter, i);
+                if ((ink | aboveRims | innerRim | outerRim | eight(planes.shadow, hasShadow, i)) ==
                     0) {
                     std::copy_n(backdropRow.data() + x, 8, out + x);
                     continue;
                 }
+                // A rim's inside, with nothing above it, hides all beneath.
+                if (aboveRims == 0 && (innerRim == Full || (innerRim == 0 && outerRim == Full))) {
+                    std::fill_n(out + x, 8, innerRim == Full ? inner[255] : outer[255]);
+                    continue;
+                }
+#if defined(__SSE2__)
+                for (std::size_t k = 0; k < 8; k += 4) {
+                    const auto tint4 = [j = i + k](const std::array<quint32, 256>& table,
+                                                   auto coverageAt) {
+                        return _mm_setr_epi32(
+                            int(table[coverageAt(j)]), int(table[coverageAt(j + 1)]),
+                            int(table[coverageAt(j + 2)]), int(table[coverageAt(j + 3)]));
+                    };
+                    Store4(out + x + k, layered(Load4(backdropRow.data() + x + k), tint4, Over4));
+                }
+#else
                 for (int k = 0; k < 8; ++k)
                     out[x + k] = pixelAt(i + k, backdropRow[x + k]);
+#endif
             }
             for (; x < width; ++x)
                 out[x] = pixelAt(at + x, backdropRow[x]);

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRgb>
 #include <QSize>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -37,12 +38,19 @@ struct InkPlanes {
     // both, as the square rim always has; a soft one is cast by the rimmed
     // text and lies beneath the rims, as a caption's shadow does.
     bool shadowBeneathRims = false;
+
+    // Work space, kept with the planes so that the next render finds its
+    // pages already mapped: a silhouette or a shadow's caster, and each
+    // column's distance to the nearest ink.
+    std::vector<unsigned char> silhouette;
+    std::vector<std::uint16_t> columnDistances;
 };
 
 // The planes of a layer (premultiplied ARGB32) whose alpha is the text's
 // coverage, the layer grown on each side by what the look reaches past its
-// ink there. Work grows with the canvas's area, whatever the widths and blur.
-InkPlanes MakeInkPlanes(const QImage& textLayer, const SoftLook& look);
+// ink there, made into planes, whose storage is used again. Work grows with
+// the canvas's area, whatever the widths and blur.
+void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& planes);
 
 // The colour each part is drawn in; none for a part drawn in the background
 // colour. Text in the background colour erases a shadow that lies with it.
