@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -90,13 +91,24 @@ void MoveInto(const Plane& plane, QSize size, QPoint offset, Plane& moved)
                         static_cast<std::size_t>(end - first));
 }
 
-// The larger of two planes' coverages at each pixel, into out (which may be
-// either of them).
-void MaximumInto(const Plane& a, const Plane& b, Plane& out)
+// The largest of the planes' coverages at each pixel, into out: two bands
+// of rows at once.
+void MaximumOf(std::initializer_list<const Plane*> planes, Plane& out)
 {
-    out.resize(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        out[i] = std::max(a[i], b[i]);
+    const Plane& first = **planes.begin();
+    out.resize(first.size());
+    const auto bytes = static_cast<qsizetype>(first.size());
+    InBands(1024, bytes, 1, [&](int from, int to) {
+        const std::size_t begin = first.size() * from / 1024;
+        const std::size_t end = first.size() * to / 1024;
+        unsigned char* const o = out.data();
+        std::copy(first.data() + begin, first.data() + end, o + begin);
+        for (const Plane* plane : planes) {
+            const unsigned char* const p = plane->data();
+            for (std::size_t i = begin; i < end; ++i)
+                o[i] = std::max(o[i], p[i]);
+        }
+    });
 }
 
 // The square rim: the maximum of the coverage over (2 reach + 1) rows down,
@@ -126,22 +138,26 @@ void ColumnDistances(const Plane& silhouette, QSize size, std::uint16_t cap,
     const int h = size.height();
     const std::size_t w = static_cast<std::size_t>(size.width());
     distances.resize(silhouette.size());
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* ink = silhouette.data() + y * w;
-        std::uint16_t* row = distances.data() + y * w;
-        const std::uint16_t* above = y > 0 ? row - w : nullptr;
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint16_t fromAbove =
-                above ? std::min<std::uint16_t>(above[x] + 1, cap) : cap;
-            row[x] = ink[x] >= InkFrom ? 0 : fromAbove;
-        }
-    }
-    for (int y = h - 2; y >= 0; --y) {
-        std::uint16_t* row = distances.data() + y * w;
-        const std::uint16_t* below = row + w;
-        for (std::size_t x = 0; x < w; ++x)
-            row[x] = std::min<std::uint16_t>(row[x], below[x] + 1);
-    }
+    // The columns are independent: the left half and the right at once.
+    InBands(size.width(), static_cast<qsizetype>(distances.size()) * 2, 16,
+            [&](int first, int end) {
+                for (int y = 0; y < h; ++y) {
+                    const unsigned char* ink = silhouette.data() + y * w;
+                    std::uint16_t* row = distances.data() + y * w;
+                    const std::uint16_t* above = y > 0 ? row - w : nullptr;
+                    for (int x = first; x < end; ++x) {
+                        const std::uint16_t fromAbove =
+                            above ? std::min<std::uint16_t>(above[x] + 1, cap) : cap;
+                        row[x] = ink[x] >= InkFrom ? 0 : fromAbove;
+                    }
+                }
+                for (int y = h - 2; y >= 0; --y) {
+                    std::uint16_t* row = distances.data() + y * w;
+                    const std::uint16_t* below = row + w;
+                    for (int x = first; x < end; ++x)
+                        row[x] = std::min<std::uint16_t>(row[x], below[x] + 1);
+                }
+            });
 }
 
 // The squared distance from every pixel of a row to the nearest ink pixel,
@@ -490,7 +506,7 @@ void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& pla
     if (look.rimWidth > 0) {
         const Plane* silhouette = &planes.text;
         if (shadowWithText) {
-            MaximumInto(planes.text, planes.shadow, planes.silhouette);
+            MaximumOf({&planes.text, &planes.shadow}, planes.silhouette);
             silhouette = &planes.silhouette;
         }
         if (look.squareRim)
@@ -499,11 +515,15 @@ void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& pla
             RoundRims(*silhouette, planes.size, look, planes);
     }
     if (planes.shadowBeneathRims) {
-        Plane& caster = planes.silhouette;
-        caster = planes.text;
-        for (const Plane* rim : {&planes.innerRim, &planes.outerRim})
-            if (!rim->empty())
-                MaximumInto(caster, *rim, caster);
+        // Each rim holds the text's coverage.
+        const bool inner = !planes.innerRim.empty();
+        const bool outer = !planes.outerRim.empty();
+        if (inner && outer)
+            MaximumOf({&planes.innerRim, &planes.outerRim}, planes.silhouette);
+        const Plane& caster = inner && outer ? planes.silhouette
+                              : outer        ? planes.outerRim
+                              : inner        ? planes.innerRim
+                                             : planes.text;
         MoveInto(caster, planes.size, look.shadowOffset, planes.shadow);
         Blur(planes.shadow, planes.size, look.shadowBlur);
     }
