@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 
 namespace
 {
@@ -117,17 +118,22 @@ void SquareRim(const Plane& coverage, QSize size, int reach, Plane& rim)
 {
     const int w = size.width();
     const int h = size.height();
-    rim.assign(coverage.size(), 0);
-    std::vector<unsigned char> down(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        std::fill(down.begin(), down.end(), 0);
-        for (int r = std::max(0, y - reach); r <= std::min(h - 1, y + reach); ++r) {
-            const unsigned char* row = coverage.data() + static_cast<std::size_t>(r) * w;
-            for (int x = 0; x < w; ++x)
-                down[x] = std::max(down[x], row[x]);
+    rim.resize(coverage.size());
+    InBands(h, static_cast<qsizetype>(coverage.size()) * 4, 1, [&](int first, int end) {
+        // Locals: a byte stored may be any captured variable.
+        const std::size_t n = static_cast<std::size_t>(w);
+        std::vector<unsigned char> downRow(n);
+        unsigned char* const down = downRow.data();
+        for (int y = first; y < end; ++y) {
+            std::fill_n(down, n, 0);
+            for (int r = std::max(0, y - reach); r <= std::min(h - 1, y + reach); ++r) {
+                const unsigned char* row = coverage.data() + r * n;
+                for (std::size_t x = 0; x < n; ++x)
+                    down[x] = std::max(down[x], row[x]);
+            }
+            WidenBy(down, rim.data() + y * n, w, reach);
         }
-        WidenBy(down.data(), rim.data() + static_cast<std::size_t>(y) * w, w, reach);
-    }
+    });
 }
 
 // Each column's distance to the nearest ink pixel above or below, at most
@@ -309,10 +315,11 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
                 unsigned char* const outerRow =
                     look.outerRimWidth > 0 ? planes.outerRim.data() + at : nullptr;
                 const auto lay = [&](const auto* d2) {
+                    const int n = w; // a local: a byte stored may be any captured variable
                     for (auto [row, table] : {std::pair{innerRow, innerCoverage.data()},
                                               std::pair{outerRow, outerCoverage.data()}})
                         if (row)
-                            for (int x = 0; x < w; ++x)
+                            for (int x = 0; x < n; ++x)
                                 row[x] = std::max(ink[x], table[d2[x]]);
                 };
                 // Without ink within reach, a rim is the silhouette's faint edge alone.
@@ -379,31 +386,39 @@ void BoxBlurs(Plane& plane, QSize size, int blur)
         BoxBlur(plane, size, half);
 }
 
-// The plane's blocks of factor x factor pixels, each their mean.
+// The plane's blocks of factor x factor pixels, each their mean: each row of
+// blocks summed down its columns, then across each block; two bands at once.
 Plane Reduced(const Plane& plane, QSize size, int factor, QSize small)
 {
     Plane reduced(static_cast<std::size_t>(small.width()) * small.height());
-    std::vector<int> sums(static_cast<std::size_t>(small.width()));
-    for (int sy = 0; sy < small.height(); ++sy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const int rows = std::min(factor, size.height() - sy * factor);
-        for (int r = 0; r < rows; ++r) {
-            const unsigned char* row =
-                plane.data() + static_cast<std::size_t>(sy * factor + r) * size.width();
-            for (int x = 0; x < size.width(); ++x)
-                sums[static_cast<std::size_t>(x / factor)] += row[x];
+    const int w = size.width();
+    InBands(small.height(), static_cast<qsizetype>(plane.size()), 1, [&](int first, int end) {
+        std::vector<int> columns(static_cast<std::size_t>(w));
+        for (int sy = first; sy < end; ++sy) {
+            std::fill(columns.begin(), columns.end(), 0);
+            const int rows = std::min(factor, size.height() - sy * factor);
+            for (int r = 0; r < rows; ++r) {
+                const unsigned char* row =
+                    plane.data() + static_cast<std::size_t>(sy * factor + r) * w;
+                for (int x = 0; x < w; ++x)
+                    columns[static_cast<std::size_t>(x)] += row[x];
+            }
+            unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
+            const int area = factor * factor;
+            for (int sx = 0; sx < small.width(); ++sx) {
+                const auto block = columns.begin() + sx * factor;
+                const int sum =
+                    std::accumulate(block, block + std::min(factor, w - sx * factor), 0);
+                out[sx] = static_cast<unsigned char>((sum + area / 2) / area);
+            }
         }
-        unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
-        const int area = factor * factor;
-        for (int sx = 0; sx < small.width(); ++sx)
-            out[sx] =
-                static_cast<unsigned char>((sums[static_cast<std::size_t>(sx)] + area / 2) / area);
-    }
+    });
     return reduced;
 }
 
 // The reduced plane brought back to the full size, each pixel interpolated
-// between the four blocks round it.
+// between the four blocks round it: the reduced rows are interpolated across
+// once each, then every row between the two across rows nearest it.
 void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize size)
 {
     const auto place = [factor](int x, int limit, int& low, int& high, int& weight) {
@@ -413,27 +428,41 @@ void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize
         high = std::min(low + 1, limit - 1);
         weight = at & 255;
     };
-    std::vector<int> low(static_cast<std::size_t>(size.width())),
-        high(static_cast<std::size_t>(size.width())),
-        weight(static_cast<std::size_t>(size.width()));
-    for (int x = 0; x < size.width(); ++x)
+    const int w = size.width();
+    std::vector<int> low(static_cast<std::size_t>(w)), high(static_cast<std::size_t>(w)),
+        weight(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x)
         place(x, small.width(), low[x], high[x], weight[x]);
     InBands(size.height(), static_cast<qsizetype>(plane.size()) * 4, 1, [&](int first, int end) {
-        std::vector<int> across(static_cast<std::size_t>(small.width()));
+        // A reduced row interpolated across, in 256ths: the two last asked for.
+        std::array<std::vector<std::uint16_t>, 2> across{std::vector<std::uint16_t>(w),
+                                                         std::vector<std::uint16_t>(w)};
+        std::array<int, 2> acrossRow{-1, -1};
+        const auto acrossOf = [&](int sy) -> const std::uint16_t* {
+            for (int k = 0; k < 2; ++k)
+                if (acrossRow[k] == sy)
+                    return across[k].data();
+            // The older of the two gives way.
+            const int k = acrossRow[0] < acrossRow[1] ? 0 : 1;
+            const unsigned char* row =
+                reduced.data() + static_cast<std::size_t>(sy) * small.width();
+            for (int x = 0; x < w; ++x)
+                across[k][x] = static_cast<std::uint16_t>(row[low[x]] * (256 - weight[x]) +
+                                                          row[high[x]] * weight[x]);
+            acrossRow[k] = sy;
+            return across[k].data();
+        };
         for (int y = first; y < end; ++y) {
             int top = 0, bottom = 0, wy = 0;
             place(y, small.height(), top, bottom, wy);
-            const unsigned char* a = reduced.data() + static_cast<std::size_t>(top) * small.width();
-            const unsigned char* b =
-                reduced.data() + static_cast<std::size_t>(bottom) * small.width();
-            for (int sx = 0; sx < small.width(); ++sx)
-                across[static_cast<std::size_t>(sx)] = a[sx] * (256 - wy) + b[sx] * wy;
-            unsigned char* out = plane.data() + static_cast<std::size_t>(y) * size.width();
-            for (int x = 0; x < size.width(); ++x) {
-                const int value = across[static_cast<std::size_t>(low[x])] * (256 - weight[x]) +
-                                  across[static_cast<std::size_t>(high[x])] * weight[x];
-                out[x] = static_cast<unsigned char>((value + 32768) >> 16);
-            }
+            const std::uint16_t* a = acrossOf(top);
+            const std::uint16_t* b = acrossOf(bottom);
+            unsigned char* out = plane.data() + static_cast<std::size_t>(y) * w;
+            const auto upper = static_cast<std::uint32_t>(256 - wy);
+            const auto lower = static_cast<std::uint32_t>(wy);
+            const int n = w; // a local: a byte stored may be any captured variable
+            for (int x = 0; x < n; ++x)
+                out[x] = static_cast<unsigned char>((a[x] * upper + b[x] * lower + 32768) >> 16);
         }
     });
 }
