@@ -585,29 +585,37 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
     const auto erasedShadowAt = [&](std::size_t i) {
         return planes.shadow[i] * (255 - planes.text[i]) / 255;
     };
+    // Which parts are laid over the pixels beneath: those drawn, or for a run
+    // of pixels those with coverage there.
+    struct Parts {
+        bool shadowBeneath, outer, inner, aboveRims;
+    };
     // The parts laid from the bottom up over a pixel, or four at once:
     // tint(table, coverageAt) gives a part's pixels, over(top, beneath) lays
     // one over another.
-    const auto layered = [&](auto pixel, auto tint, auto over) {
-        if (shadowBeneath)
+    const auto layered = [&](auto pixel, auto tint, auto over, const Parts& parts) {
+        if (parts.shadowBeneath)
             pixel = over(tint(shadow, shadowAt), pixel);
-        if (hasOuter)
+        if (parts.outer)
             pixel = over(tint(outer, outerAt), pixel);
-        if (hasInner)
+        if (parts.inner)
             pixel = over(tint(inner, innerAt), pixel);
+        if (!parts.aboveRims)
+            return pixel;
         if (shadowWithText)
             return over(colors.text ? over(tint(text, textAt), tint(shadow, shadowAt))
                                     : tint(shadow, erasedShadowAt),
                         pixel);
         return colors.text ? over(tint(text, textAt), pixel) : pixel;
     };
+    const Parts everyPart{shadowBeneath, hasOuter, hasInner, true};
     const auto pixelAt = [&](std::size_t i, quint32 beneath) {
         return layered(
             beneath,
             [i](const std::array<quint32, 256>& table, auto coverageAt) {
                 return table[coverageAt(i)];
             },
-            Over);
+            Over, everyPart);
     };
     // Eight coverages of a plane at once; none where the plane is not drawn.
     const auto eight = [](const std::vector<unsigned char>& plane, bool drawn, std::size_t i) {
@@ -636,16 +644,22 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
                     (colors.text ? ink : 0) | eight(planes.shadow, shadowWithText, i);
                 const std::uint64_t innerRim = eight(planes.innerRim, hasInner, i);
                 const std::uint64_t outerRim = eight(planes.outerRim, hasOuter, i);
-                if ((ink | aboveRims | innerRim | outerRim | eight(planes.shadow, hasShadow, i)) ==
-                    0) {
+                const std::uint64_t shadowBeneathRims = eight(planes.shadow, shadowBeneath, i);
+                if ((ink | aboveRims | innerRim | outerRim | shadowBeneathRims) == 0) {
                     std::copy_n(backdropRow.data() + x, 8, out + x);
                     continue;
                 }
-                // A rim's inside, with nothing above it, hides all beneath.
-                if (aboveRims == 0 && (innerRim == Full || (innerRim == 0 && outerRim == Full))) {
-                    std::fill_n(out + x, 8, innerRim == Full ? inner[255] : outer[255]);
+                // A rim's inside hides all beneath it.
+                const bool innerFull = innerRim == Full;
+                const bool outerFull = !innerFull && outerRim == Full;
+                const quint32 rimInside = innerFull ? inner[255] : outer[255];
+                if (aboveRims == 0 && (innerFull || (outerFull && innerRim == 0))) {
+                    std::fill_n(out + x, 8, rimInside);
                     continue;
                 }
+                const bool hidden = innerFull || outerFull;
+                const Parts parts{!hidden && shadowBeneathRims != 0, !hidden && outerRim != 0,
+                                  !innerFull && innerRim != 0, aboveRims != 0};
 #if defined(__SSE2__)
                 for (std::size_t k = 0; k < 8; k += 4) {
                     const auto tint4 = [j = i + k](const std::array<quint32, 256>& table,
@@ -654,7 +668,9 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
                             int(table[coverageAt(j)]), int(table[coverageAt(j + 1)]),
                             int(table[coverageAt(j + 2)]), int(table[coverageAt(j + 3)]));
                     };
-                    Store4(out + x + k, layered(Load4(backdropRow.data() + x + k), tint4, Over4));
+                    const __m128i beneath =
+                        hidden ? _mm_set1_epi32(int(rimInside)) : Load4(backdropRow.data() + x + k);
+                    Store4(out + x + k, layered(beneath, tint4, Over4, parts));
                 }
 #else
                 for (int k = 0; k < 8; ++k)
