@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QStringView>
 #include <cstdint>
+#include <optional>
 
 // A 24-bit colour as the style files and the controls hold it: 0x00BBGGRR,
 // red in the low byte.
@@ -38,3 +40,9 @@ inline QRgb ToOpaqueRgb(ColorRef c)
 {
     return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
 }
+
+// A colour written #RRGGBB, as the command line and the settings file write
+// it, in either case; none for any other text.
+std::optional<ColorRef> ColorFromHex(QStringView text);
+// The colour written #rrggbb.
+QString HexOf(ColorRef c);

@@ -7,11 +7,7 @@ QByteArray SettingsFile(const AdvancedSettings& settings)
     QByteArray file("[Quillo]\n");
     for (const AdvancedNumber& number : AdvancedNumbers)
         file += QByteArray(number.name) + '=' + QByteArray::number(settings.*number.value) + '\n';
-    const ColorRef c = settings.outerRimColor;
-    file += QByteArray(OuterRimColorName) + "=#" +
-            QByteArray::number((RedOf(c) << 16) | (GreenOf(c) << 8) | BlueOf(c), 16)
-                .rightJustified(6, '0') +
-            '\n';
+    file += QByteArray(OuterRimColorName) + '=' + HexOf(settings.outerRimColor).toLatin1() + '\n';
     return file;
 }
 
@@ -25,17 +21,15 @@ AdvancedSettings ReadSettingsFile(const QByteArray& bytes)
             continue;
         const QByteArray name = line.left(equals).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
-        bool ok = false;
-        if (name == OuterRimColorName && value.size() == 7 && value.startsWith('#')) {
-            const uint rgb = value.mid(1).toUInt(&ok, 16);
-            if (ok)
-                settings.outerRimColor = RgbColor(
-                    static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8), static_cast<int>(rgb));
+        if (name == OuterRimColorName) {
+            if (const std::optional<ColorRef> color = ColorFromHex(QString::fromLatin1(value)))
+                settings.outerRimColor = *color;
             continue;
         }
         for (const AdvancedNumber& number : AdvancedNumbers) {
             if (name != number.name)
                 continue;
+            bool ok = false;
             const int n = value.toInt(&ok);
             if (ok && n >= number.least && n <= number.most)
                 settings.*number.value = n;

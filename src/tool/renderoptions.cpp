@@ -7,7 +7,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace
 {
@@ -33,15 +32,6 @@ constexpr std::array<Flag<ColorIndex>, 5> ColorFlags{{{"text-color", ColorText},
 // The options that take a value, besides the colours.
 const QStringList ValueOptions{"text", "text-file", "style", "font",   "size",
                                "dpi",  "o",         "batch", "format", "jobs"};
-
-std::optional<ColorRef> ParseColor(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    const uint rgb = text.mid(1).toUInt(nullptr, 16);
-    return RgbColor(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8), static_cast<int>(rgb));
-}
 
 ParsedArguments Fail(const QString& message)
 {
@@ -176,14 +166,14 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
         if (!parser.isSet(name))
             continue;
         const QString value = LastValue(parser, name);
-        command.colors[color.index] = ParseColor(value);
+        command.colors[color.index] = ColorFromHex(value);
         if (!command.colors[color.index])
             return Fail(
                 QStringLiteral("--%1 takes a colour as #RRGGBB, not \"%2\"").arg(name, value));
     }
     if (parser.isSet(QString::fromLatin1(OuterRimColorName))) {
         const QString value = LastValue(parser, QString::fromLatin1(OuterRimColorName));
-        const std::optional<ColorRef> color = ParseColor(value);
+        const std::optional<ColorRef> color = ColorFromHex(value);
         if (!color)
             return Fail(QStringLiteral("--outline2-color takes a colour as #RRGGBB, not \"%1\"")
                             .arg(value));

@@ -2,6 +2,7 @@
 #include "stylefile/cp932lookalikes.h"
 #include "stylefile/fontchoice.h"
 #include "stylefile/itemreader.h"
+#include "stylefile/settingsfile.h"
 #include "stylefile/stylefile.h"
 
 #include <gtest/gtest.h>
@@ -262,3 +263,22 @@ INSTANTIATE_TEST_SUITE_P(Lines, FontChoiceTest,
                                            FontCase{"3", 3}, FontCase{"abc", 0},
                                            FontCase{"6", std::nullopt},
                                            FontCase{"-1", std::nullopt}, FontCase{"2.5", 2}));
+
+TEST(SettingsFile, ReadsWhatItWroteAndSkipsWhatItCannotTake)
+{
+    AdvancedSettings settings;
+    settings.rimWidth = 12;
+    settings.outerRimColor = RgbColor(0xAB, 0x00, 0xEF);
+    EXPECT_EQ(SettingsFile(settings), "[Quillo]\ntcy=0\noutline-width=12\noutline2-width=0\n"
+                                      "shadow-blur=0\nscale=1\noutline2-color=#ab00ef\n");
+    EXPECT_EQ(ReadSettingsFile(SettingsFile(settings)), settings);
+    // A hand-edited or broken file: each value the program cannot take keeps
+    // its default, and the rest still arrive.
+    const AdvancedSettings read = ReadSettingsFile("outline2-color=#12345g\noutline-width=65\n"
+                                                   "scale=x\nshadow-blur = 9\ntcy=2\n");
+    AdvancedSettings expected;
+    expected.shadowBlur = 9;
+    expected.uprightDigits = 2;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(ReadSettingsFile("outline2-color=#00FF80").outerRimColor, RgbColor(0, 0xFF, 0x80));
+}

@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{{"--bogus", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text-color", "red", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--text-color", "#12345", "-o", "TMP/a.png"}, 2},
+                      BadArguments{{"--outline2-color", "#12345g", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--dpi", "0", "-o", "TMP/a.png"}, 2},
                       BadArguments{{"--jobs", "0", "--batch", "-"}, 2},
                       BadArguments{{"--jobs", "2", "--text", "A", "-o", "TMP/a.png"}, 2},
