@@ -3,6 +3,7 @@
 #include "render/fontsetup.h"
 #include "render/numeric.h"
 #include "window/dialogs.h"
+#include "window/toolbaricons.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QWindow>
 #include <algorithm>
 
 namespace
@@ -184,8 +186,24 @@ void Form1::Text1_Change()
     UpdateScrollBars();
 }
 
+void Form1::showEvent(QShowEvent* event)
+{
+    // The icon is drawn once the window is on the screen: its glyph at seven
+    // sizes took a fifth of the start, and the desktop takes an icon whenever
+    // it comes.
+    if (!std::exchange(iconAsked_, true))
+        windowHandle()->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowIcon(WindowIcon()); }, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
         HideHighlight();
     if (IsCommandKey(event) || FilePanelEvent(watched, event))

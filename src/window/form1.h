@@ -140,6 +140,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // While the style panel is open, Tab and Shift+Tab go round its own
@@ -256,6 +257,7 @@ private:
     int exportTypeIndex_ = 1;
     AdvancedSettings settings_;
     bool wholePicture_ = false;
+    bool iconAsked_ = false; // the window icon, drawn once the window is first on the screen
     QPointer<AdvancedSettingsDialog> settingsDialog_;
     bool shutDownDone_ = false;
     bool unattended_ = false;

@@ -73,7 +73,6 @@ struct TogglePlace {
 void Form1::CreateControls()
 {
     setWindowTitle(QStringLiteral("♪Quillo[Kestrune♪アプリ]"));
-    setWindowIcon(WindowIcon());
     setFont(UiFont(DefaultUiFontName, 9));
     Paint(this, QPalette::Window, QColor(0x80, 0xFF, 0x80));
     resize(492, 340);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -36,7 +37,12 @@ int main(int argc, char* argv[])
     const bool platformChosen = !display.ChosenPlatform().empty();
     if (platformChosen)
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.ChosenPlatform()));
+    // The font configuration is read on another core while the toolkit
+    // starts: the window's first font would otherwise wait for it, a tenth
+    // of the start.
+    std::jthread fontConfiguration(ReadFontConfiguration);
     QApplication app(argc, argv);
+    fontConfiguration.join();
     // Our choice is the window's alone: a program it starts (the browser, the
     // manual's viewer) chooses for itself, on Wayland too.
     if (platformChosen)

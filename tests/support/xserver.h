@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -55,6 +56,10 @@ bool WaitForWindow(const QString& title);
 // The size in the screen's pixels of the window of that title (empty when
 // there is none).
 QSize WindowPixelSize(const QString& title);
+
+// The pictures of the window's icon as the desktop reads them
+// (_NET_WM_ICON), at each size it gives; none until it has one.
+std::vector<QImage> WindowIcons(const QString& title);
 
 // The window's title.
 extern const QString QuilloTitle;

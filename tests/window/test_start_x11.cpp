@@ -49,6 +49,33 @@ TEST_F(StartTest, EveryStartRightAfterAClientLeftAResettingServerOpensAndClosesO
     }
 }
 
+// The icon is drawn once the window is on the screen; the desktop reads it
+// from the window at every size.
+TEST_F(StartTest, TheWindowOnTheScreenSoonCarriesItsIconAtEverySize)
+{
+    QTemporaryDir dir;
+    XServer server(/*windowManager=*/false);
+    QProcess* quillo = LaunchQuillo(server, dir.path(), {});
+    ASSERT_TRUE(WaitForWindow(QuilloTitle)) << quillo->readAllStandardError().toStdString();
+    std::vector<QImage> icons;
+    for (int wait = 0; wait < 100 && icons.empty(); ++wait) {
+        icons = WindowIcons(QuilloTitle);
+        QThread::msleep(100);
+    }
+    std::vector<int> sizes;
+    for (const QImage& icon : icons) {
+        EXPECT_EQ(icon.width(), icon.height());
+        sizes.push_back(icon.width());
+        // The green tile, and the dark glyph at its centre.
+        const int at = icon.width() / 2;
+        EXPECT_EQ(icon.pixel(icon.width() / 8, at), qRgb(0x80, 0xFF, 0x80)) << icon.width();
+        EXPECT_LT(qGreen(icon.pixel(at, at)) + qGreen(icon.pixel(at, at + icon.width() / 10)),
+                  2 * 0xFF)
+            << icon.width();
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
 TEST_F(StartTest, WithNeitherAnXDisplayNorWaylandTheProgramSaysSoInOneLineAndEndsWithStatusOne)
 {
     // Asked for X11 by name, or left to find a window system.
