@@ -22,35 +22,41 @@ constexpr unsigned char InkFrom = 128;
 
 // The layer's coverage into plane, a byte a pixel of the layer's size, and
 // the smallest rectangle holding every pixel with coverage: one pass over the
-// layer.
+// layer, in two bands at once.
 void CoverageInto(const QImage& layer, Plane& plane, QRect& ink)
 {
     const int width = layer.width();
     const int height = layer.height();
     plane.resize(static_cast<std::size_t>(width) * height);
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-        unsigned char* out = plane.data() + static_cast<std::size_t>(y) * width;
-        unsigned char any = 0;
-        for (int x = 0; x < width; ++x) {
-            out[x] = static_cast<unsigned char>(row[x] >> 24);
-            any |= out[x];
+    std::array<QRect, 2> bandInk;
+    InBands(height, layer.sizeInBytes(), 1, [&](int first, int end) {
+        const int w = width; // a local: a byte stored may be any captured variable
+        int left = w, right = -1, top = height, bottom = -1;
+        for (int y = first; y < end; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+            unsigned char* out = plane.data() + static_cast<std::size_t>(y) * w;
+            unsigned char any = 0;
+            for (int x = 0; x < w; ++x) {
+                out[x] = static_cast<unsigned char>(row[x] >> 24);
+                any |= out[x];
+            }
+            if (any == 0)
+                continue;
+            top = std::min(top, y);
+            bottom = y;
+            int firstInked = 0;
+            while (out[firstInked] == 0)
+                ++firstInked;
+            int lastInked = w - 1;
+            while (out[lastInked] == 0)
+                --lastInked;
+            left = std::min(left, firstInked);
+            right = std::max(right, lastInked);
         }
-        if (any == 0)
-            continue;
-        top = std::min(top, y);
-        bottom = y;
-        int first = 0;
-        while (out[first] == 0)
-            ++first;
-        int last = width - 1;
-        while (out[last] == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        if (right >= 0)
+            bandInk[first == 0 ? 0 : 1] = QRect(QPoint(left, top), QPoint(right, bottom));
+    });
+    ink = bandInk[0].united(bandInk[1]);
 }
 
 // The plane, of size's rows, laid where it lies on a larger canvas with its
