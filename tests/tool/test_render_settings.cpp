@@ -99,7 +99,9 @@ TEST_F(RenderSettingsTest, ARimCoversWhatLiesWithinItsWidthAndNoMore)
     // Black text on a green rim: ink is where the text covers more than half.
     const auto ink = [](QRgb p) { return qGreen(p) < 128 && qRed(p) < 64; };
     const QImage plain = Rendered(Sign);
-    for (const int width : {1, 3, 8, 20}) {
+    // Up to about 30 pixels the distances are found offset by offset, beyond
+    // that from the envelope of each row: 40 takes the second way.
+    for (const int width : {1, 3, 8, 20, 40}) {
         const QImage picture =
             Rendered(Sign + QStringList{"--outline", "--outline-color", "#00ff00",
                                         "--outline-width", QString::number(width)});
