@@ -47,8 +47,15 @@ std::function<void(QProcessEnvironment&)> OnWayland(const WaylandCompositor& way
         environment.remove("QT_QPA_PLATFORM");
         environment.insert("XDG_SESSION_TYPE", "wayland");
         wayland.Name(environment);
-        if (!withX)
+        if (!withX) {
             environment.remove("DISPLAY");
+            // The toolkit loads the system's EGL driver only to ask whether
+            // it could draw the window's decorations, and the driver leaves
+            // an allocation behind in a library it has unloaded by the end,
+            // which the sanitizer build can neither free nor name. This
+            // session has no use for drawn decorations.
+            environment.insert("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+        }
     };
 }
 
