@@ -337,6 +337,28 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
         });
 }
 
+// n / divisor rounded to the nearest, for n + divisor / 2 below 2^16: a
+// multiplication by the divisor's reciprocal, exact in that range,
+// instead of a division at every pixel.
+class RoundedDivision
+{
+public:
+    explicit RoundedDivision(int divisor)
+        : half_(static_cast<std::uint32_t>(divisor / 2)),
+          reciprocal_((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(divisor) + 1)
+    {
+    }
+    unsigned char operator()(int n) const
+    {
+        return static_cast<unsigned char>(
+            (std::uint64_t{static_cast<std::uint32_t>(n) + half_} * reciprocal_) >> 32);
+    }
+
+private:
+    std::uint32_t half_;
+    std::uint64_t reciprocal_;
+};
+
 // One pass of a box of 2 half + 1 pixels across every row, then down every
 // column: running sums, so the cost does not grow with the box.
 void BoxBlur(Plane& plane, QSize size, int half)
@@ -345,7 +367,7 @@ void BoxBlur(Plane& plane, QSize size, int half)
         return;
     const int w = size.width();
     const int h = size.height();
-    const int box = 2 * half + 1;
+    const RoundedDivision mean(2 * half + 1);
     std::vector<int> row(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         unsigned char* line = plane.data() + static_cast<std::size_t>(y) * w;
@@ -358,7 +380,7 @@ void BoxBlur(Plane& plane, QSize size, int half)
                 sum += row[x + half];
             if (x - half - 1 >= 0)
                 sum -= row[x - half - 1];
-            line[x] = static_cast<unsigned char>((sum + box / 2) / box);
+            line[x] = mean(sum);
         }
     }
     std::vector<int> sums(static_cast<std::size_t>(w), 0);
@@ -378,7 +400,7 @@ void BoxBlur(Plane& plane, QSize size, int half)
                 sums[x] -= line(plane, y - half - 1)[x];
         unsigned char* out = column.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x)
-            out[x] = static_cast<unsigned char>((sums[x] + box / 2) / box);
+            out[x] = mean(sums[x]);
     }
     plane = std::move(column);
 }
@@ -399,22 +421,25 @@ Plane Reduced(const Plane& plane, QSize size, int factor, QSize small)
     Plane reduced(static_cast<std::size_t>(small.width()) * small.height());
     const int w = size.width();
     InBands(small.height(), static_cast<qsizetype>(plane.size()), 1, [&](int first, int end) {
-        std::vector<int> columns(static_cast<std::size_t>(w));
+        // Locals: a sum stored may be any captured integer.
+        const int n = w;
+        std::vector<int> sumsDown(static_cast<std::size_t>(n));
+        int* const columns = sumsDown.data();
         for (int sy = first; sy < end; ++sy) {
-            std::fill(columns.begin(), columns.end(), 0);
+            std::fill_n(columns, n, 0);
             const int rows = std::min(factor, size.height() - sy * factor);
             for (int r = 0; r < rows; ++r) {
                 const unsigned char* row =
-                    plane.data() + static_cast<std::size_t>(sy * factor + r) * w;
-                for (int x = 0; x < w; ++x)
-                    columns[static_cast<std::size_t>(x)] += row[x];
+                    plane.data() + static_cast<std::size_t>(sy * factor + r) * n;
+                for (int x = 0; x < n; ++x)
+                    columns[x] += row[x];
             }
             unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
             const int area = factor * factor;
             for (int sx = 0; sx < small.width(); ++sx) {
-                const auto block = columns.begin() + sx * factor;
+                const int* block = columns + sx * factor;
                 const int sum =
-                    std::accumulate(block, block + std::min(factor, w - sx * factor), 0);
+                    std::accumulate(block, block + std::min(factor, n - sx * factor), 0);
                 out[sx] = static_cast<unsigned char>((sum + area / 2) / area);
             }
         }
