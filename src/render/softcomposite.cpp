@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -142,32 +143,43 @@ void SquareRim(const Plane& coverage, QSize size, int reach, Plane& rim)
     });
 }
 
+// Up to this reach every offset within it is tried, a few passes of vectors
+// along each row, from column distances of a byte; beyond it the lower
+// envelope's work no longer grows with the reach. Its squares add up within
+// 16 bits.
+constexpr int NarrowReach = 32;
+
 // Each column's distance to the nearest ink pixel above or below, at most
 // cap: two sweeps of rows, so that both run along memory in vectors.
-void ColumnDistances(const Plane& silhouette, QSize size, std::uint16_t cap,
-                     std::vector<std::uint16_t>& distances)
+template <typename Distance>
+void ColumnDistances(const Plane& silhouette, QSize size, Distance cap,
+                     std::vector<Distance>& distances)
 {
-    const int h = size.height();
-    const std::size_t w = static_cast<std::size_t>(size.width());
     distances.resize(silhouette.size());
     // The columns are independent: the left half and the right at once.
-    InBands(size.width(), static_cast<qsizetype>(distances.size()) * 2, 16,
+    InBands(size.width(), static_cast<qsizetype>(distances.size() * sizeof(Distance)), 16,
             [&](int first, int end) {
+                // Locals: a distance stored may be any captured variable.
+                const int h = size.height();
+                const std::size_t w = static_cast<std::size_t>(size.width());
+                const Distance most = cap;
+                const unsigned char* const inks = silhouette.data();
+                Distance* const rows = distances.data();
                 for (int y = 0; y < h; ++y) {
-                    const unsigned char* ink = silhouette.data() + y * w;
-                    std::uint16_t* row = distances.data() + y * w;
-                    const std::uint16_t* above = y > 0 ? row - w : nullptr;
+                    const unsigned char* ink = inks + y * w;
+                    Distance* row = rows + y * w;
+                    const Distance* above = y > 0 ? row - w : nullptr;
                     for (int x = first; x < end; ++x) {
-                        const std::uint16_t fromAbove =
-                            above ? std::min<std::uint16_t>(above[x] + 1, cap) : cap;
+                        const Distance fromAbove =
+                            above ? std::min<Distance>(above[x] + 1, most) : most;
                         row[x] = ink[x] >= InkFrom ? 0 : fromAbove;
                     }
                 }
                 for (int y = h - 2; y >= 0; --y) {
-                    std::uint16_t* row = distances.data() + y * w;
-                    const std::uint16_t* below = row + w;
+                    Distance* row = rows + y * w;
+                    const Distance* below = row + w;
                     for (int x = first; x < end; ++x)
-                        row[x] = std::min<std::uint16_t>(row[x], below[x] + 1);
+                        row[x] = std::min<Distance>(row[x], below[x] + 1);
                 }
             });
 }
@@ -191,7 +203,7 @@ public:
 
     // Calls lay(d2), d2 the row's squared distances (a pointer to integers),
     // or returns false, lay not called, for a row with no ink within reach.
-    template <typename Lay> bool Row(const std::uint16_t* f, Lay&& lay)
+    template <typename Distance, typename Lay> bool Row(const Distance* f, Lay&& lay)
     {
         if (reach_ <= NarrowReach) {
             if (!Nearest(f))
@@ -206,15 +218,10 @@ public:
     }
 
 private:
-    // Up to this reach every offset within it is tried, a few passes of
-    // vectors along the row; beyond it the lower envelope's work no longer
-    // grows with the reach. Its squares add up within 16 bits.
-    static constexpr int NarrowReach = 32;
-
-    bool Nearest(const std::uint16_t* f)
+    template <typename Distance> bool Nearest(const Distance* f)
     {
         std::int16_t* const centre = near_.data() + reach_;
-        std::uint16_t nearest = 0xffff;
+        Distance nearest = std::numeric_limits<Distance>::max();
         for (int x = 0; x < width_; ++x) {
             nearest = std::min(nearest, f[x]);
             centre[x] = static_cast<std::int16_t>(f[x] * f[x]);
@@ -235,7 +242,7 @@ private:
 
     // The lower envelope of parabolas along the row (Felzenszwalb and
     // Huttenlocher), made of the columns with ink within reach alone.
-    bool Envelope(const std::uint16_t* f)
+    template <typename Distance> bool Envelope(const Distance* f)
     {
         int* const v = columns_.data();
         float* const z = bounds_.data();
@@ -299,8 +306,13 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
 {
     const int inner = look.squareRim ? 0 : look.rimWidth;
     const int reach = look.rimWidth + look.outerRimWidth + 1;
-    ColumnDistances(silhouette, size, static_cast<std::uint16_t>(reach + 1),
-                    planes.columnDistances);
+    const bool narrow = reach <= NarrowReach;
+    if (narrow)
+        ColumnDistances(silhouette, size, static_cast<unsigned char>(reach + 1),
+                        planes.nearColumnDistances);
+    else
+        ColumnDistances(silhouette, size, static_cast<std::uint16_t>(reach + 1),
+                        planes.columnDistances);
     const std::vector<unsigned char> innerCoverage = RoundRimCoverage(inner, reach);
     const std::vector<unsigned char> outerCoverage =
         RoundRimCoverage(look.rimWidth + look.outerRimWidth, reach);
@@ -329,7 +341,10 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
                                 row[x] = std::max(ink[x], table[d2[x]]);
                 };
                 // Without ink within reach, a rim is the silhouette's faint edge alone.
-                if (!distances.Row(planes.columnDistances.data() + at, lay))
+                const bool inkWithinReach =
+                    narrow ? distances.Row(planes.nearColumnDistances.data() + at, lay)
+                           : distances.Row(planes.columnDistances.data() + at, lay);
+                if (!inkWithinReach)
                     for (unsigned char* row : {innerRow, outerRow})
                         if (row)
                             std::copy_n(ink, w, row);
