@@ -188,9 +188,9 @@ void Form1::Text1_Change()
 
 void Form1::showEvent(QShowEvent* event)
 {
-    // The icon is drawn once the window is on the screen: its glyph at seven
-    // sizes took a fifth of the start, and the desktop takes an icon whenever
-    // it comes.
+    // The icon is drawn once the window is on the screen: the first frame
+    // need not wait for the glyph at seven sizes, and the desktop takes an
+    // icon whenever it comes.
     if (!std::exchange(iconAsked_, true))
         windowHandle()->installEventFilter(this);
     QWidget::showEvent(event);
@@ -198,11 +198,13 @@ void Form1::showEvent(QShowEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        windowHandle()->removeEventFilter(this);
-        QMetaObject::invokeMethod(
-            this, [this] { setWindowIcon(WindowIcon()); }, Qt::QueuedConnection);
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { setWindowIcon(WindowIcon()); }, Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseMove && highlightHiders_.contains(watched))
         HideHighlight();
