@@ -247,7 +247,9 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
     const ColorRef ink = back ^ 0xFFFFFFu;
     BuildLayer(text, PictureOri, ink, ink);
     // The planes of the last render are made again where they lie.
-    SoftComposition& soft = soft_ ? *soft_ : soft_.emplace();
+    if (!soft_)
+        soft_ = SoftComposition{};
+    SoftComposition& soft = *soft_;
     MakeInkPlanes(PictureOri.Image(), look, soft.planes);
     const auto shown = [&](bool on, ColorIndex color) -> std::optional<QRgb> {
         if (!on || style.Colors[color] == back)
