@@ -58,7 +58,7 @@ void Form1::ShowPreviewMenu(QPoint global)
             if (command.index != index)
                 continue;
             QAction* action = menu->addAction(QString::fromUtf8(command.toolTip), this,
-                                             [this, index] { ImageOp_Click(index); });
+                                              [this, index] { ImageOp_Click(index); });
             if (command.picture)
                 action->setIcon(ToolbarIcon(command.picture));
             action->setShortcut(QKeySequence(command.key));

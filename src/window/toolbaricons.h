@@ -33,9 +33,9 @@ inline constexpr QSize ToolbarIconSize{48, 48};
 QIcon ToggleGlyph(int toggle);
 QSize ToggleGlyphSize(int toggle);
 
-QIcon WindowIcon();
-
 // The program's icon at a size, as the window and the desktop's menu show it.
 QImage WindowIconImage(int size);
+// The window's icon: that picture at every size below.
+QIcon WindowIcon();
 // The sizes the desktop's icon theme gets.
 inline constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
