@@ -111,8 +111,8 @@ void MaximumOf(std::initializer_list<const Plane*> planes, Plane& out)
         const std::size_t end = first.size() * to / 1024;
         unsigned char* const o = out.data();
         std::copy(first.data() + begin, first.data() + end, o + begin);
-        for (const Plane* plane : planes) {
-            const unsigned char* const p = plane->data();
+        for (auto plane = planes.begin() + 1; plane != planes.end(); ++plane) {
+            const unsigned char* const p = (*plane)->data();
             for (std::size_t i = begin; i < end; ++i)
                 o[i] = std::max(o[i], p[i]);
         }
