@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
 
 XServer::XServer(bool windowManager, Reset reset, const QString& screen)
@@ -118,40 +119,41 @@ std::vector<QImage> WindowIcons(const QString& title)
     const auto window = platform::FindWindowByTitle(title.toStdString());
     if (!window)
         return {};
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    std::vector<QImage> icons;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const auto freed = [](auto* reply) {
+        return std::unique_ptr<void, decltype(&std::free)>(reply, &std::free);
+    };
     const char name[] = "_NET_WM_ICON";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    xcb_get_property_reply_t* property =
-        atom ? xcb_get_property_reply(connection,
-                                      xcb_get_property(connection, 0,
+    auto* atom = xcb_intern_atom_reply(
+        connection.get(), xcb_intern_atom(connection.get(), 1, sizeof name - 1, name), nullptr);
+    const auto atomHeld = freed(atom);
+    auto* property =
+        atom ? xcb_get_property_reply(connection.get(),
+                                      xcb_get_property(connection.get(), 0,
                                                        static_cast<xcb_window_t>(*window),
                                                        atom->atom, XCB_ATOM_CARDINAL, 0, 1 << 24),
                                       nullptr)
              : nullptr;
-    if (property && property->format == 32) {
-        // Each picture: its width, its height, then its ARGB pixels row by row.
-        const auto* values = static_cast<const quint32*>(xcb_get_property_value(property));
-        const std::size_t count =
-            static_cast<std::size_t>(xcb_get_property_value_length(property)) / 4;
-        for (std::size_t at = 0; at + 2 <= count;) {
-            const int width = static_cast<int>(values[at]),
-                      height = static_cast<int>(values[at + 1]);
-            const std::size_t pixels = std::size_t(width) * std::size_t(height);
-            if (width <= 0 || height <= 0 || at + 2 + pixels > count)
-                break;
-            QImage icon(width, height, QImage::Format_ARGB32);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(icon.scanLine(y), values + at + 2 + std::size_t(y) * width,
-                            std::size_t(width) * 4);
-            icons.push_back(icon);
-            at += 2 + pixels;
-        }
+    const auto propertyHeld = freed(property);
+    std::vector<QImage> icons;
+    if (!property || property->format != 32)
+        return icons;
+    // Each picture: its width, its height, then its ARGB pixels row by row.
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(property));
+    const std::size_t count = static_cast<std::size_t>(xcb_get_property_value_length(property)) / 4;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const int width = static_cast<int>(values[at]), height = static_cast<int>(values[at + 1]);
+        const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        if (width <= 0 || height <= 0 || at + 2 + pixels > count)
+            break;
+        QImage icon(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(icon.scanLine(y), values + at + 2 + std::size_t(y) * width,
+                        std::size_t(width) * 4);
+        icons.push_back(icon);
+        at += 2 + pixels;
     }
-    std::free(property);
-    std::free(atom);
-    xcb_disconnect(connection);
     return icons;
 }
 
