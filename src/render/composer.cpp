@@ -245,12 +245,23 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
     for (const ToggleIndex off : {ToggleShadow, ToggleOutline, ToggleFrame})
         text.Toggles[off] = 0;
     const ColorRef ink = back ^ 0xFFFFFFu;
-    BuildLayer(text, PictureOri, ink, ink);
     // The planes of the last render are made again where they lie.
     if (!soft_)
         soft_ = SoftComposition{};
     SoftComposition& soft = *soft_;
-    MakeInkPlanes(PictureOri.Image(), look, soft.planes);
+    if (style.IsVertical()) {
+        // Only the coverage is wanted: it is turned as it is read from the
+        // text on its side, and the main layer takes the turned size alone.
+        PrintVerticalOnItsSide(text, ink, ink);
+        const QSizeF unturned = PictureT.SizeMm();
+        PictureOri.SetSizeMm(unturned.height(), unturned.width());
+        beginBusy();
+        PictureT.MoveIntoInkPlanes(CoverageTurn::QuarterClockwise, look, soft.planes);
+        endBusy();
+    } else {
+        BuildHorizontal(text, PictureOri, ink, ink);
+        PictureOri.MoveIntoInkPlanes(CoverageTurn::None, look, soft.planes);
+    }
     const auto shown = [&](bool on, ColorIndex color) -> std::optional<QRgb> {
         if (!on || style.Colors[color] == back)
             return std::nullopt;
@@ -356,6 +367,17 @@ void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& 
 void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& layer,
                                       ColorRef textColor, ColorRef shadowColor)
 {
+    PrintVerticalOnItsSide(style, textColor, shadowColor);
+    const QSizeF unturned = PictureT.SizeMm();
+    layer.SetSizeMm(unturned.height(), unturned.width());
+    beginBusy();
+    layer.MoveQuarterTurnFrom(PictureT);
+    endBusy();
+}
+
+void TextImageRenderer::PrintVerticalOnItsSide(const TextStyle& style, ColorRef textColor,
+                                               ColorRef shadowColor)
+{
     Label1.SetFontName(VerticalFontName(style));
     PictureT.Clear();
     TakeFontFrom(Label1, PictureT);
@@ -365,9 +387,4 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
     // after it.
     const double s = ShadowOffset(lineHeight_);
     PrintShadowAndText(style.IsOn(ToggleShadow), PictureT, textColor, shadowColor, block, s, -s);
-    const QSizeF unturned = PictureT.SizeMm();
-    layer.SetSizeMm(unturned.height(), unturned.width());
-    beginBusy();
-    layer.MoveQuarterTurnFrom(PictureT);
-    endBusy();
 }

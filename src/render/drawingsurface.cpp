@@ -210,6 +210,16 @@ void DrawingSurface::TagResolution()
     image_.setDotsPerMeterY(dotsPerMeter);
 }
 
+void DrawingSurface::MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes)
+{
+    // Emptied as it is read: a layer's clear value is transparent.
+    Q_ASSERT(kind_ == Kind::Layer);
+    FillIfCleared();
+    MakeInkPlanes(image_, turn, look, planes);
+    contents_ = Contents::Clear;
+    textPosition_ = QPoint(0, 0);
+}
+
 void DrawingSurface::MoveQuarterTurnFrom(DrawingSurface& source)
 {
     // The turn covers the whole surface only when it is the source turned.

@@ -74,6 +74,10 @@ public:
     void ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
                     const InkColors& colors);
 
+    // Moves this layer's drawing, as it lies or turned, into planes made for
+    // the look (see MakeInkPlanes), and leaves the layer cleared.
+    void MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes);
+
     // Turns source a quarter turn clockwise onto this surface, which should be
     // the source's height wide and its width high, and leaves the source
     // cleared.

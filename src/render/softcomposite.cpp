@@ -1,6 +1,7 @@
 #include "softcomposite.h"
 
 #include "bands.h"
+#include "coverage.h"
 #include "dilation.h"
 #include "pixelmath.h"
 
@@ -20,45 +21,6 @@ using Plane = std::vector<unsigned char>;
 
 // Coverage from half on counts as ink when distances are measured from it.
 constexpr unsigned char InkFrom = 128;
-
-// The layer's coverage into plane, a byte a pixel of the layer's size, and
-// the smallest rectangle holding every pixel with coverage: one pass over the
-// layer, in two bands at once.
-void CoverageInto(const QImage& layer, Plane& plane, QRect& ink)
-{
-    const int width = layer.width();
-    const int height = layer.height();
-    plane.resize(static_cast<std::size_t>(width) * height);
-    std::array<QRect, 2> bandInk;
-    InBands(height, layer.sizeInBytes(), 1, [&](int first, int end) {
-        const int w = width; // a local: a byte stored may be any captured variable
-        int left = w, right = -1, top = height, bottom = -1;
-        for (int y = first; y < end; ++y) {
-            const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-            unsigned char* out = plane.data() + static_cast<std::size_t>(y) * w;
-            unsigned char any = 0;
-            for (int x = 0; x < w; ++x) {
-                out[x] = static_cast<unsigned char>(row[x] >> 24);
-                any |= out[x];
-            }
-            if (any == 0)
-                continue;
-            top = std::min(top, y);
-            bottom = y;
-            int firstInked = 0;
-            while (out[firstInked] == 0)
-                ++firstInked;
-            int lastInked = w - 1;
-            while (out[lastInked] == 0)
-                --lastInked;
-            left = std::min(left, firstInked);
-            right = std::max(right, lastInked);
-        }
-        if (right >= 0)
-            bandInk[first == 0 ? 0 : 1] = QRect(QPoint(left, top), QPoint(right, bottom));
-    });
-    ink = bandInk[0].united(bandInk[1]);
-}
 
 // The plane, of size's rows, laid where it lies on a larger canvas with its
 // top-left corner at origin. The rows are moved from the last up, so that
@@ -558,19 +520,20 @@ QMargins SoftLook::Reach() const
             std::max(rims, cast + o.x()), std::max(rims, cast + o.y())};
 }
 
-void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& planes)
+void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes)
 {
-    QRect ink;
-    CoverageInto(textLayer, planes.text, ink);
+    const QRect ink = MoveCoverage(textLayer, turn, planes.text);
+    const QSize text =
+        turn == CoverageTurn::None ? textLayer.size() : textLayer.size().transposed();
     const QMargins reach = look.Reach();
     const QMargins grown =
         ink.isNull()
             ? QMargins()
             : QMargins(std::max(0, reach.left() - ink.left()), std::max(0, reach.top() - ink.top()),
-                       std::max(0, reach.right() - (textLayer.width() - 1 - ink.right())),
-                       std::max(0, reach.bottom() - (textLayer.height() - 1 - ink.bottom())));
-    planes.size = textLayer.size().grownBy(grown);
-    PlaceOnCanvas(planes.text, textLayer.size(), planes.size, {grown.left(), grown.top()});
+                       std::max(0, reach.right() - (text.width() - 1 - ink.right())),
+                       std::max(0, reach.bottom() - (text.height() - 1 - ink.bottom())));
+    planes.size = text.grownBy(grown);
+    PlaceOnCanvas(planes.text, text, planes.size, {grown.left(), grown.top()});
     planes.shadowBeneathRims = look.shadow && look.shadowBlur > 0;
     const bool shadowWithText = look.shadow && !planes.shadowBeneathRims;
     planes.shadow.clear();

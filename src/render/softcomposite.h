@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composite.h"
+#include "coverage.h"
 
 #include <QMargins>
 #include <QPoint>
@@ -48,10 +49,11 @@ struct InkPlanes {
 };
 
 // The planes of a layer (premultiplied ARGB32) whose alpha is the text's
-// coverage, the layer grown on each side by what the look reaches past its
-// ink there, made into planes, whose storage is used again. Work grows with
-// the canvas's area, whatever the widths and blur.
-void MakeInkPlanes(const QImage& textLayer, const SoftLook& look, InkPlanes& planes);
+// coverage, taken as it lies or turned (see MoveCoverage), which leaves the
+// layer transparent; the canvas is the text grown on each side by what the
+// look reaches past its ink there. The planes' storage is used again. Work
+// grows with the canvas's area, whatever the widths and blur.
+void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes);
 
 // The colour each part is drawn in; none for a part drawn in the background
 // colour. Text in the background colour erases a shadow that lies with it.

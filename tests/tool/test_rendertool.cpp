@@ -276,20 +276,31 @@ QByteArray FileBytes(const QString& path)
 } // namespace
 
 // Each image of a batch is the very file a single run writes for its text.
-TEST_F(RenderToolTest, EachImageOfABatchIsTheFileASingleRunWrites)
+// A renderer serves every line of a batch: each image is what a renderer of
+// its own draws, whatever the look, after lines of the same size or another.
+class BatchLookTest : public RenderToolTest, public ::testing::WithParamInterface<const char*>
 {
-    const QStringList style{"--size", "40", "--shadow", "--frame", "--vertical"};
-    const QByteArray batch = (Path("a.png") + "\t名前\\n番号 1\n" + "\n" + Path("b.jpg") +
-                              "\t表\\t裏\\\\\r\n" + Path("c.bmp") + "\tＢＭＰ\n")
-                                 .toUtf8();
-    const ToolRun run = RunTool(style + QStringList{"--batch", "-"},
+};
+
+TEST_P(BatchLookTest, EachImageOfABatchIsTheFileASingleRunWrites)
+{
+    const QStringList style = QString::fromLatin1(GetParam()).split(u' ');
+    // b.png is a.png's size: it is drawn where a.png was.
+    const QList<std::pair<QString, QString>> singles{{"a.png", "名前\n番号 1"},
+                                                     {"b.png", "番号\n名前 2"},
+                                                     {"c.jpg", "表\t裏\\"},
+                                                     {"d.bmp", "ＢＭＰ"}};
+    const QByteArray batch =
+        (Path("a.png") + "\t名前\\n番号 1\n" + Path("b.png") + "\t番号\\n名前 2\n" + "\n" +
+         Path("c.jpg") + "\t表\\t裏\\\\\r\n" + Path("d.bmp") + "\tＢＭＰ\n")
+            .toUtf8();
+    // One job, so that every line is drawn after the one before it.
+    const ToolRun run = RunTool(style + QStringList{"--jobs", "1", "--batch", "-"},
                                 QProcessEnvironment::systemEnvironment(), batch);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     const QStringList reports = run.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(reports.size(), 3);
-    const QList<std::pair<QString, QString>> singles{
-        {"a.png", "名前\n番号 1"}, {"b.jpg", "表\t裏\\"}, {"c.bmp", "ＢＭＰ"}};
+    ASSERT_EQ(reports.size(), singles.size());
     for (qsizetype i = 0; i < singles.size(); ++i) {
         const auto& [name, text] = singles[i];
         const QString single = Path("single-" + name);
@@ -300,6 +311,12 @@ TEST_F(RenderToolTest, EachImageOfABatchIsTheFileASingleRunWrites)
         EXPECT_EQ(reports[i], Path(name) + u'\t' + alone.out.trimmed());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, BatchLookTest,
+    ::testing::Values("--size 40 --shadow --frame --vertical",
+                      "--size 40 --shadow --shadow-blur 4 --outline --outline-width 5 --vertical",
+                      "--size 40 --shadow --outline --outline-width 3 --outline2-width 2"));
 
 namespace
 {
