@@ -14,6 +14,9 @@
 #include <initializer_list>
 #include <limits>
 #include <numeric>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -336,79 +339,109 @@ private:
     std::uint64_t reciprocal_;
 };
 
+// A box's work at each pixel is several plain passes' over a byte: the
+// weight of its bytes when it is split into bands.
+constexpr qsizetype BoxWorkPerPixel = 8;
+
 // One pass of a box of 2 half + 1 pixels across every row, then down every
-// column: running sums, so the cost does not grow with the box.
-void BoxBlur(Plane& plane, QSize size, int half)
+// column into work, which then changes places with the plane: running sums,
+// so the cost does not grow with the box. The rows are split into two bands
+// at once, then the columns.
+void BoxBlur(Plane& plane, QSize size, int half, Plane& work)
 {
     if (half <= 0)
         return;
     const int w = size.width();
     const int h = size.height();
     const RoundedDivision mean(2 * half + 1);
-    std::vector<int> row(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        unsigned char* line = plane.data() + static_cast<std::size_t>(y) * w;
-        std::copy_n(line, w, row.begin());
-        int sum = 0;
-        for (int x = 0; x < std::min(half, w); ++x)
-            sum += row[x];
-        for (int x = 0; x < w; ++x) {
-            if (x + half < w)
-                sum += row[x + half];
-            if (x - half - 1 >= 0)
-                sum -= row[x - half - 1];
-            line[x] = mean(sum);
+    const qsizetype weight = static_cast<qsizetype>(plane.size()) * BoxWorkPerPixel;
+    InBands(h, weight, 1, [&](int first, int end) {
+        std::vector<int> row(static_cast<std::size_t>(w));
+        for (int y = first; y < end; ++y) {
+            unsigned char* line = plane.data() + static_cast<std::size_t>(y) * w;
+            std::copy_n(line, w, row.begin());
+            int sum = 0;
+            for (int x = 0; x < std::min(half, w); ++x)
+                sum += row[x];
+            for (int x = 0; x < w; ++x) {
+                if (x + half < w)
+                    sum += row[x + half];
+                if (x - half - 1 >= 0)
+                    sum -= row[x - half - 1];
+                line[x] = mean(sum);
+            }
         }
-    }
-    std::vector<int> sums(static_cast<std::size_t>(w), 0);
-    Plane column(plane.size());
-    const auto line = [&](const Plane& p, int y) {
-        return p.data() + static_cast<std::size_t>(y) * w;
-    };
-    for (int y = 0; y < std::min(half, h); ++y)
-        for (int x = 0; x < w; ++x)
-            sums[x] += line(plane, y)[x];
-    for (int y = 0; y < h; ++y) {
-        if (y + half < h)
-            for (int x = 0; x < w; ++x)
-                sums[x] += line(plane, y + half)[x];
-        if (y - half - 1 >= 0)
-            for (int x = 0; x < w; ++x)
-                sums[x] -= line(plane, y - half - 1)[x];
-        unsigned char* out = column.data() + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = mean(sums[x]);
-    }
-    plane = std::move(column);
+    });
+    work.resize(plane.size());
+    InBands(w, weight, 16, [&](int first, int end) {
+        // Locals: a byte stored may be any captured variable.
+        const int n = end - first;
+        std::vector<int> columnSums(static_cast<std::size_t>(n), 0);
+        int* const sums = columnSums.data();
+        const auto line = [&](const Plane& p, int y) {
+            return p.data() + static_cast<std::size_t>(y) * w + first;
+        };
+        for (int y = 0; y < std::min(half, h); ++y) {
+            const unsigned char* in = line(plane, y);
+            for (int x = 0; x < n; ++x)
+                sums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            if (y + half < h) {
+                const unsigned char* in = line(plane, y + half);
+                for (int x = 0; x < n; ++x)
+                    sums[x] += in[x];
+            }
+            if (y - half - 1 >= 0) {
+                const unsigned char* in = line(plane, y - half - 1);
+                for (int x = 0; x < n; ++x)
+                    sums[x] -= in[x];
+            }
+            unsigned char* out = work.data() + static_cast<std::size_t>(y) * w + first;
+            for (int x = 0; x < n; ++x)
+                out[x] = mean(sums[x]);
+        }
+    });
+    plane.swap(work);
 }
 
 // Three boxes whose half-widths add up to the blur: close to a Gaussian, and
 // the shadow fades over that many pixels on each side.
-void BoxBlurs(Plane& plane, QSize size, int blur)
+void BoxBlurs(Plane& plane, QSize size, int blur, Plane& work)
 {
     const int third = blur / 3;
     for (const int half : {third, third, blur - 2 * third})
-        BoxBlur(plane, size, half);
+        BoxBlur(plane, size, half, work);
 }
 
-// The plane's blocks of factor x factor pixels, each their mean: each row of
-// blocks summed down its columns, then across each block; two bands at once.
-Plane Reduced(const Plane& plane, QSize size, int factor, QSize small)
+// The plane moved by offset, what moves past its edge dropped, then its
+// blocks of factor x factor pixels, each their mean: each row of blocks
+// summed down its columns, then across each block; two bands at once.
+Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QSize small)
 {
     Plane reduced(static_cast<std::size_t>(small.width()) * small.height());
     const int w = size.width();
+    const int h = size.height();
+    // The moved plane's columns that come from the plane.
+    const int firstColumn = std::max(0, offset.x());
+    const int endColumn = std::min(w, w + offset.x());
     InBands(small.height(), static_cast<qsizetype>(plane.size()), 1, [&](int first, int end) {
         // Locals: a sum stored may be any captured integer.
         const int n = w;
+        const int begin = firstColumn;
+        const int stop = endColumn;
         std::vector<int> sumsDown(static_cast<std::size_t>(n));
         int* const columns = sumsDown.data();
         for (int sy = first; sy < end; ++sy) {
             std::fill_n(columns, n, 0);
-            const int rows = std::min(factor, size.height() - sy * factor);
-            for (int r = 0; r < rows; ++r) {
+            const int top = sy * factor;
+            for (int y = top; y < std::min(top + factor, h); ++y) {
+                const int from = y - offset.y();
+                if (from < 0 || from >= h)
+                    continue;
                 const unsigned char* row =
-                    plane.data() + static_cast<std::size_t>(sy * factor + r) * n;
-                for (int x = 0; x < n; ++x)
+                    plane.data() + static_cast<std::ptrdiff_t>(from) * n - offset.x();
+                for (int x = begin; x < stop; ++x)
                     columns[x] += row[x];
             }
             unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
@@ -423,6 +456,37 @@ Plane Reduced(const Plane& plane, QSize size, int factor, QSize small)
     });
     return reduced;
 }
+
+#if defined(__SSE2__)
+// (a upper + b lower + 2^15) / 2^16 for each of the first n / 16 * 16 pixels,
+// a and b in 256ths of a byte and upper + lower = 256, sixteen at a time:
+// the products, up to 24 bits, are made of their 16-bit halves. Returns the
+// pixels done.
+int Interpolated16(const std::uint16_t* a, const std::uint16_t* b, std::uint32_t upper,
+                   std::uint32_t lower, int n, unsigned char* out)
+{
+    const __m128i u = _mm_set1_epi16(static_cast<short>(upper));
+    const __m128i l = _mm_set1_epi16(static_cast<short>(lower));
+    const __m128i half = _mm_set1_epi32(1 << 15);
+    const auto eight = [&](int x) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i aLow = _mm_mullo_epi16(va, u), aHigh = _mm_mulhi_epu16(va, u);
+        const __m128i bLow = _mm_mullo_epi16(vb, l), bHigh = _mm_mulhi_epu16(vb, l);
+        const auto sum = [&](__m128i aProducts, __m128i bProducts) {
+            return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(aProducts, bProducts), half), 16);
+        };
+        return _mm_packs_epi32(
+            sum(_mm_unpacklo_epi16(aLow, aHigh), _mm_unpacklo_epi16(bLow, bHigh)),
+            sum(_mm_unpackhi_epi16(aLow, aHigh), _mm_unpackhi_epi16(bLow, bHigh)));
+    };
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(eight(x), eight(x + 8)));
+    return x;
+}
+#endif
 
 // The reduced plane brought back to the full size, each pixel interpolated
 // between the four blocks round it: the reduced rows are interpolated across
@@ -469,7 +533,11 @@ void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize
             const auto upper = static_cast<std::uint32_t>(256 - wy);
             const auto lower = static_cast<std::uint32_t>(wy);
             const int n = w; // a local: a byte stored may be any captured variable
-            for (int x = 0; x < n; ++x)
+            int x = 0;
+#if defined(__SSE2__)
+            x = Interpolated16(a, b, upper, lower, n, out);
+#endif
+            for (; x < n; ++x)
                 out[x] = static_cast<unsigned char>((a[x] * upper + b[x] * lower + 32768) >> 16);
         }
     });
@@ -492,17 +560,23 @@ int BlurReach(int blur)
     return blur + (factor > 1 ? 2 * factor : 0);
 }
 
-void Blur(Plane& plane, QSize size, int blur)
+// The plane moved by offset and blurred, into blurred. Work is the blur's
+// and may be the plane itself: it is written only once the plane is read.
+void MovedAndBlurred(const Plane& plane, QSize size, QPoint offset, int blur, Plane& blurred,
+                     Plane& work)
 {
     const int factor = BlurFactor(blur);
     if (factor == 1) {
-        BoxBlurs(plane, size, blur);
+        MoveInto(plane, size, offset, blurred);
+        BoxBlurs(blurred, size, blur, work);
         return;
     }
     const QSize small((size.width() + factor - 1) / factor, (size.height() + factor - 1) / factor);
-    Plane reduced = Reduced(plane, size, factor, small);
-    BoxBlurs(reduced, small, (blur + factor / 2) / factor);
-    Enlarged(reduced, small, factor, plane, size);
+    Plane reduced = ReducedMoved(plane, size, offset, factor, small);
+    Plane reducedWork;
+    BoxBlurs(reduced, small, (blur + factor / 2) / factor, reducedWork);
+    blurred.resize(plane.size());
+    Enlarged(reduced, small, factor, blurred, size);
 }
 } // namespace
 
@@ -562,8 +636,8 @@ void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, I
                               : outer        ? planes.outerRim
                               : inner        ? planes.innerRim
                                              : planes.text;
-        MoveInto(caster, planes.size, look.shadowOffset, planes.shadow);
-        Blur(planes.shadow, planes.size, look.shadowBlur);
+        MovedAndBlurred(caster, planes.size, look.shadowOffset, look.shadowBlur, planes.shadow,
+                        planes.silhouette);
     }
 }
 

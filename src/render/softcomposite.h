@@ -41,8 +41,9 @@ struct InkPlanes {
     bool shadowBeneathRims = false;
 
     // Work space, kept with the planes so that the next render finds its
-    // pages already mapped: a silhouette or a shadow's caster, and each
-    // column's distance to the nearest ink (a byte when it is near).
+    // pages already mapped: a silhouette, a shadow's caster or its blur's
+    // work, and each column's distance to the nearest ink (a byte when it
+    // is near).
     std::vector<unsigned char> silhouette;
     std::vector<unsigned char> nearColumnDistances;
     std::vector<std::uint16_t> columnDistances;
