@@ -257,15 +257,61 @@ private:
 // A round rim's coverage at each squared distance up to (reach + 1)^2: every
 // pixel within width of the ink's edge, which lies half a pixel past the ink
 // pixels' centres, with an antialiased edge.
-std::vector<unsigned char> RoundRimCoverage(int width, int reach)
+class RoundRimCoverage
 {
-    std::vector<unsigned char> coverage(static_cast<std::size_t>((reach + 1) * (reach + 1)) + 1);
-    for (std::size_t d2 = 0; d2 < coverage.size(); ++d2) {
-        const double c = std::clamp(width + 1.0 - std::sqrt(double(d2)), 0.0, 1.0);
-        coverage[d2] = static_cast<unsigned char>(std::lround(c * 255));
+public:
+    RoundRimCoverage(int width, int reach)
+        : whole_(width * width), none_((width + 1) * (width + 1)),
+          coverage_(static_cast<std::size_t>((reach + 1) * (reach + 1)) + 1)
+    {
+        for (std::size_t d2 = 0; d2 < coverage_.size(); ++d2) {
+            const double c = std::clamp(width + 1.0 - std::sqrt(double(d2)), 0.0, 1.0);
+            coverage_[d2] = static_cast<unsigned char>(std::lround(c * 255));
+        }
     }
-    return coverage;
-}
+
+    // The rim's row over the ink's, from the row's squared distances.
+    template <typename Distance>
+    void Lay(const Distance* d2, const unsigned char* ink, int n, unsigned char* row) const
+    {
+        const unsigned char* const table = coverage_.data();
+        for (int x = 0; x < n; ++x)
+            row[x] = std::max(ink[x], table[d2[x]]);
+    }
+
+#if defined(__SSE2__)
+    // The same, sixteen pixels at once where each is wholly inside the rim or
+    // wholly outside it: only its antialiased edge is looked up.
+    void Lay(const std::int16_t* d2, const unsigned char* ink, int n, unsigned char* row) const
+    {
+        const __m128i wholeBelow = _mm_set1_epi16(static_cast<short>(whole_ + 1));
+        const __m128i noneAbove = _mm_set1_epi16(static_cast<short>(none_ - 1));
+        int x = 0;
+        for (; x + 16 <= n; x += 16) {
+            const __m128i near0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d2 + x));
+            const __m128i near1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d2 + x + 8));
+            const __m128i whole0 = _mm_cmplt_epi16(near0, wholeBelow);
+            const __m128i whole1 = _mm_cmplt_epi16(near1, wholeBelow);
+            const __m128i decided =
+                _mm_packs_epi16(_mm_or_si128(whole0, _mm_cmpgt_epi16(near0, noneAbove)),
+                                _mm_or_si128(whole1, _mm_cmpgt_epi16(near1, noneAbove)));
+            if (_mm_movemask_epi8(decided) != 0xFFFF) {
+                Lay<std::int16_t>(d2 + x, ink + x, 16, row + x);
+                continue;
+            }
+            const __m128i inks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                             _mm_max_epu8(inks, _mm_packs_epi16(whole0, whole1)));
+        }
+        Lay<std::int16_t>(d2 + x, ink + x, n - x, row + x);
+    }
+#endif
+
+private:
+    int whole_; // up to this squared distance, wholly inside
+    int none_;  // from this one, wholly outside
+    std::vector<unsigned char> coverage_;
+};
 
 void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPlanes& planes)
 {
@@ -278,9 +324,8 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
     else
         ColumnDistances(silhouette, size, static_cast<std::uint16_t>(reach + 1),
                         planes.columnDistances);
-    const std::vector<unsigned char> innerCoverage = RoundRimCoverage(inner, reach);
-    const std::vector<unsigned char> outerCoverage =
-        RoundRimCoverage(look.rimWidth + look.outerRimWidth, reach);
+    const RoundRimCoverage innerCoverage(inner, reach);
+    const RoundRimCoverage outerCoverage(look.rimWidth + look.outerRimWidth, reach);
     if (inner > 0)
         planes.innerRim.resize(silhouette.size());
     if (look.outerRimWidth > 0)
@@ -298,12 +343,10 @@ void RoundRims(const Plane& silhouette, QSize size, const SoftLook& look, InkPla
                 unsigned char* const outerRow =
                     look.outerRimWidth > 0 ? planes.outerRim.data() + at : nullptr;
                 const auto lay = [&](const auto* d2) {
-                    const int n = w; // a local: a byte stored may be any captured variable
-                    for (auto [row, table] : {std::pair{innerRow, innerCoverage.data()},
-                                              std::pair{outerRow, outerCoverage.data()}})
-                        if (row)
-                            for (int x = 0; x < n; ++x)
-                                row[x] = std::max(ink[x], table[d2[x]]);
+                    if (innerRow)
+                        innerCoverage.Lay(d2, ink, w, innerRow);
+                    if (outerRow)
+                        outerCoverage.Lay(d2, ink, w, outerRow);
                 };
                 // Without ink within reach, a rim is the silhouette's faint edge alone.
                 const bool inkWithinReach =
