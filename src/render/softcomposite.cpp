@@ -49,19 +49,30 @@ void PlaceOnCanvas(Plane& plane, QSize size, QSize canvas, QPoint origin)
 }
 
 // The plane moved by offset into moved; what moves past the edge is dropped.
+// Each row is written once, two bands at once.
 void MoveInto(const Plane& plane, QSize size, QPoint offset, Plane& moved)
 {
-    moved.assign(plane.size(), 0);
+    moved.resize(plane.size());
     const int w = size.width();
-    const int first = std::max(0, offset.x());
-    const int end = std::min(w, w + offset.x());
-    for (int y = std::max(0, offset.y()); y < std::min(size.height(), size.height() + offset.y());
-         ++y)
-        if (first < end)
-            std::memcpy(moved.data() + static_cast<std::size_t>(y) * w + first,
-                        plane.data() + static_cast<std::size_t>(y - offset.y()) * w + first -
-                            offset.x(),
-                        static_cast<std::size_t>(end - first));
+    const int h = size.height();
+    const int first = std::clamp(offset.x(), 0, w);
+    const int end = std::clamp(w + offset.x(), first, w);
+    InBands(h, static_cast<qsizetype>(plane.size()), 1, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            unsigned char* out = moved.data() + static_cast<std::size_t>(y) * w;
+            const int from = y - offset.y();
+            if (from < 0 || from >= h) {
+                std::memset(out, 0, static_cast<std::size_t>(w));
+                continue;
+            }
+            std::memset(out, 0, static_cast<std::size_t>(first));
+            if (end > first)
+                std::memcpy(out + first,
+                            plane.data() + static_cast<std::size_t>(from) * w + first - offset.x(),
+                            static_cast<std::size_t>(end - first));
+            std::memset(out + end, 0, static_cast<std::size_t>(w - end));
+        }
+    });
 }
 
 // The largest of the planes' coverages at each pixel, into out: two bands
