@@ -542,25 +542,60 @@ int Interpolated16(const std::uint16_t* a, const std::uint16_t* b, std::uint32_t
 }
 #endif
 
+// A reduced row interpolated across to the full width, in 256ths of a byte:
+// each pixel between the two blocks whose centres lie either side of its own.
+// The centres move on by a whole block every factor pixels, so the pixels of
+// one phase (x mod factor) share their weight and take neighbouring blocks:
+// each phase is made as one run, then laid among the others.
+class AcrossInterpolation
+{
+public:
+    AcrossInterpolation(int factor, int smallWidth, int width)
+        : factor_(factor), width_(width), padded_(static_cast<std::size_t>(smallWidth) + 2),
+          phase_(static_cast<std::size_t>(smallWidth))
+    {
+    }
+
+    void Row(const unsigned char* reduced, std::uint16_t* across)
+    {
+        // The end blocks are repeated past each end, where a pixel's centre
+        // lies beyond theirs and takes their value alone.
+        const int blocks = static_cast<int>(phase_.size());
+        padded_.front() = reduced[0];
+        std::copy_n(reduced, blocks, padded_.begin() + 1);
+        padded_.back() = reduced[blocks - 1];
+        std::uint16_t* const phase = phase_.data();
+        for (int k = 0; k < std::min(factor_, width_); ++k) {
+            // The pixel's centre, less the first block's, in 256ths of a
+            // block: from -128 up to below 128.
+            const int at = ((2 * k + 1) * 256) / (2 * factor_) - 128;
+            const unsigned char* left = padded_.data() + 1 + (at >> 8);
+            const int weight = at & 255;
+            const int count = (width_ - k + factor_ - 1) / factor_;
+            for (int j = 0; j < count; ++j)
+                phase[j] =
+                    static_cast<std::uint16_t>(left[j] * (256 - weight) + left[j + 1] * weight);
+            for (int j = 0; j < count; ++j)
+                across[k + factor_ * j] = phase[j];
+        }
+    }
+
+private:
+    int factor_;
+    int width_;
+    std::vector<unsigned char> padded_;
+    std::vector<std::uint16_t> phase_;
+};
+
 // The reduced plane brought back to the full size, each pixel interpolated
 // between the four blocks round it: the reduced rows are interpolated across
 // once each, then every row between the two across rows nearest it.
 void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize size)
 {
-    const auto place = [factor](int x, int limit, int& low, int& high, int& weight) {
-        // The pixel's centre in the reduced plane's pixels, in 256ths.
-        const int at = std::max(0, ((2 * x + 1) * 256) / (2 * factor) - 128);
-        low = std::min(at >> 8, limit - 1);
-        high = std::min(low + 1, limit - 1);
-        weight = at & 255;
-    };
     const int w = size.width();
-    std::vector<int> low(static_cast<std::size_t>(w)), high(static_cast<std::size_t>(w)),
-        weight(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x)
-        place(x, small.width(), low[x], high[x], weight[x]);
     InBands(size.height(), static_cast<qsizetype>(plane.size()) * 4, 1, [&](int first, int end) {
-        // A reduced row interpolated across, in 256ths: the two last asked for.
+        AcrossInterpolation interpolation(factor, small.width(), w);
+        // The two across rows last asked for.
         std::array<std::vector<std::uint16_t>, 2> across{std::vector<std::uint16_t>(w),
                                                          std::vector<std::uint16_t>(w)};
         std::array<int, 2> acrossRow{-1, -1};
@@ -570,22 +605,20 @@ void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize
                     return across[k].data();
             // The older of the two gives way.
             const int k = acrossRow[0] < acrossRow[1] ? 0 : 1;
-            const unsigned char* row =
-                reduced.data() + static_cast<std::size_t>(sy) * small.width();
-            for (int x = 0; x < w; ++x)
-                across[k][x] = static_cast<std::uint16_t>(row[low[x]] * (256 - weight[x]) +
-                                                          row[high[x]] * weight[x]);
+            interpolation.Row(reduced.data() + static_cast<std::size_t>(sy) * small.width(),
+                              across[k].data());
             acrossRow[k] = sy;
             return across[k].data();
         };
         for (int y = first; y < end; ++y) {
-            int top = 0, bottom = 0, wy = 0;
-            place(y, small.height(), top, bottom, wy);
+            // The row's centre in the reduced plane's rows, in 256ths.
+            const int at = std::max(0, ((2 * y + 1) * 256) / (2 * factor) - 128);
+            const int top = std::min(at >> 8, small.height() - 1);
             const std::uint16_t* a = acrossOf(top);
-            const std::uint16_t* b = acrossOf(bottom);
+            const std::uint16_t* b = acrossOf(std::min(top + 1, small.height() - 1));
             unsigned char* out = plane.data() + static_cast<std::size_t>(y) * w;
-            const auto upper = static_cast<std::uint32_t>(256 - wy);
-            const auto lower = static_cast<std::uint32_t>(wy);
+            const auto upper = static_cast<std::uint32_t>(256 - (at & 255));
+            const auto lower = static_cast<std::uint32_t>(at & 255);
             const int n = w; // a local: a byte stored may be any captured variable
             int x = 0;
 #if defined(__SSE2__)
