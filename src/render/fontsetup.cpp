@@ -29,6 +29,23 @@ QString ResolvedFamily(const QString& fontName)
     return QFontInfo(QFont(fontName)).family();
 }
 
+QString InstalledFamily(const QString& fontName)
+{
+    const QStringList installed = QFontDatabase::families();
+    // The font list's own spelling: the toolkit keeps substitutes in lower case.
+    const auto installedAs = [&](const QString& name) {
+        return std::find_if(installed.begin(), installed.end(), [&](const QString& family) {
+            return family.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (installedAs(fontName) != installed.end())
+        return fontName;
+    for (const QString& substitute : QFont::substitutes(fontName))
+        if (const auto family = installedAs(substitute); family != installed.end())
+            return *family;
+    return fontName;
+}
+
 QString FamilyWithoutFoundry(const QString& name)
 {
     if (!name.endsWith(u']'))

@@ -11,6 +11,13 @@ void InstallFontSubstitutions();
 // list gives it (which depends on the locale).
 QString ResolvedFamily(const QString& fontName);
 
+// The installed family a font is asked for by: the name itself when a family
+// of that name is installed, else the first installed substitute, else the
+// name, for the font system to match. Asked by an installed family, the
+// toolkit finds it at once; asked by a name it lacks, it sorts every font
+// against the name, for each script, before it takes the substitute.
+QString InstalledFamily(const QString& fontName);
+
 // The screen's fonts as the font list shows them: each family once, under
 // the name the platform gives it, sorted without regard to case.
 QStringList ScreenFontFamilies();

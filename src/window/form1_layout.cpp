@@ -40,7 +40,7 @@ void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 
 QFont UiFont(const QString& name, double points, bool bold = false)
 {
-    QFont font(name);
+    QFont font(InstalledFamily(name));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

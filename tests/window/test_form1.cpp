@@ -32,6 +32,21 @@ TEST_F(Form1Test, FirstStartState)
     EXPECT_FALSE(form.LabelInfo->text().isEmpty());
 }
 
+// Asked for by a name the font list lacks, the toolkit sorts every font
+// against the name for each script before it takes the substitute: the
+// captions ask for the installed family their name stands for.
+TEST_F(Form1Test, CaptionsAskForTheInstalledFamilyTheirNameStandsFor)
+{
+    EXPECT_EQ(form.font().family(), "IPAPGothic");
+    const std::pair<const char*, const char*> names[] = {
+        {"ＭＳ Ｐ明朝", "IPAPMincho"},        // a substitute installed
+        {"IPAGothic", "IPAGothic"},           // installed under its own name
+        {"Quillo Nowhere", "Quillo Nowhere"}, // neither: left to the font system
+    };
+    for (const auto& [name, family] : names)
+        EXPECT_EQ(InstalledFamily(QString::fromUtf8(name)), family) << name;
+}
+
 TEST_F(Form1Test, TheFontListIsSortedWithoutRegardToCase)
 {
     for (int i = 1; i < form.ComboFont1->count(); ++i)
