@@ -6,6 +6,7 @@
 #include "window/qtdesktop.h"
 #include "window/qtdialogs.h"
 #include "window/qttranslation.h"
+#include "window/sessionbusahead.h"
 #include "window/shutdownsignals.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     if (platformChosen)
         qunsetenv("QT_QPA_PLATFORM");
     display.Release();
+    const SessionBusAhead sessionBus;
     if (!InstallToolkitJapanese(app))
         std::fprintf(stderr, "quillo: the toolkit's Japanese translation (qtbase_ja.qm) is not "
                              "installed; its dialogs' buttons stay English.\n");
