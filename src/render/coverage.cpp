@@ -1,15 +1,13 @@
 #include "coverage.h"
 
 #include "bands.h"
+#include "bytetranspose.h"
 
 #include <QImage>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -69,47 +67,6 @@ template <typename Band> QRect InkOfBands(const QImage& layer, int step, Band ba
     return bandInk[0].united(bandInk[1]);
 }
 
-#if defined(__SSE2__)
-// Sixteen rows of sixteen bytes, r[i] row i, turned so that r[j] holds byte
-// j of every row, row 0 first: four rounds, each interleaving the registers
-// that differ in one bit of their index, from the highest bit down.
-inline void Transpose16(__m128i (&r)[16])
-{
-    for (int bit = 8; bit >= 1; bit /= 2)
-        for (int i = 0; i < 16; ++i)
-            if ((i & bit) == 0) {
-                const __m128i low = _mm_unpacklo_epi8(r[i], r[i + bit]);
-                r[i + bit] = _mm_unpackhi_epi8(r[i], r[i + bit]);
-                r[i] = low;
-            }
-}
-#endif
-
-// A strip of rows of width bytes each, turned a quarter turn clockwise: byte
-// x of strip row r goes to to[x * toStride + rows - 1 - r].
-void TurnStrip(const unsigned char* strip, int width, int rows, unsigned char* to,
-               qsizetype toStride)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    if (rows == 16)
-        for (; x + 16 <= width; x += 16) {
-            // The last row first, so that each turned register runs as the
-            // plane's row does.
-            __m128i r[16];
-            for (int i = 0; i < 16; ++i)
-                r[i] =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + (15 - i) * width + x));
-            Transpose16(r);
-            for (int j = 0; j < 16; ++j)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (x + j) * toStride), r[j]);
-        }
-#endif
-    for (; x < width; ++x)
-        for (int r = 0; r < rows; ++r)
-            to[x * toStride + rows - 1 - r] = strip[r * width + x];
-}
-
 QRect MoveStraight(QImage& layer, std::vector<unsigned char>& plane)
 {
     const int width = layer.width();
@@ -138,7 +95,8 @@ QRect MoveTurned(QImage& layer, std::vector<unsigned char>& plane)
                 if (MoveRow(RowOf(layer, y0 + r), width, out))
                     bounds.AddRow(out, width, y0 + r);
             }
-            TurnStrip(strip.data(), width, rows, plane.data() + (height - y0 - rows), height);
+            TurnBytes(strip.data(), width, width, rows, plane.data() + (height - y0 - rows),
+                      height);
         }
     });
     if (ink.isNull())
