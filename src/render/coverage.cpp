@@ -49,10 +49,18 @@ bool MoveRow(quint32* row, int width, unsigned char* out)
     return any != 0;
 }
 
-quint32* RowOf(QImage& layer, int y)
+// The layer's rows, taken once before the bands begin: asking the image for
+// a row to write may detach it, which two bands must not do at once.
+class Rows
 {
-    return reinterpret_cast<quint32*>(layer.scanLine(y));
-}
+public:
+    explicit Rows(QImage& layer) : bits_(layer.bits()), stride_(layer.bytesPerLine()) {}
+    quint32* operator[](int y) const { return reinterpret_cast<quint32*>(bits_ + y * stride_); }
+
+private:
+    uchar* bits_;
+    qsizetype stride_;
+};
 
 // band(first, end, bounds) for two bands of rows at once; the rectangle
 // holding the bounds of both.
@@ -70,10 +78,11 @@ template <typename Band> QRect InkOfBands(const QImage& layer, int step, Band ba
 QRect MoveStraight(QImage& layer, std::vector<unsigned char>& plane)
 {
     const int width = layer.width();
+    const Rows rows(layer);
     return InkOfBands(layer, 1, [&](int first, int end, InkBounds& bounds) {
         for (int y = first; y < end; ++y) {
             unsigned char* out = plane.data() + static_cast<std::size_t>(y) * width;
-            if (MoveRow(RowOf(layer, y), width, out))
+            if (MoveRow(rows[y], width, out))
                 bounds.AddRow(out, width, y);
         }
     });
@@ -86,13 +95,14 @@ QRect MoveTurned(QImage& layer, std::vector<unsigned char>& plane)
     // Strips of rows are read into the cache and turned from there, a whole
     // vector of each plane row at a time.
     constexpr int Strip = 16;
+    const Rows layerRows(layer);
     const QRect ink = InkOfBands(layer, Strip, [&](int first, int end, InkBounds& bounds) {
         std::vector<unsigned char> strip(static_cast<std::size_t>(Strip) * width);
         for (int y0 = first; y0 < end; y0 += Strip) {
             const int rows = std::min(Strip, end - y0);
             for (int r = 0; r < rows; ++r) {
                 unsigned char* out = strip.data() + static_cast<std::size_t>(r) * width;
-                if (MoveRow(RowOf(layer, y0 + r), width, out))
+                if (MoveRow(layerRows[y0 + r], width, out))
                     bounds.AddRow(out, width, y0 + r);
             }
             TurnBytes(strip.data(), width, width, rows, plane.data() + (height - y0 - rows),
