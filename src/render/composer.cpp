@@ -253,8 +253,7 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
         // Only the coverage is wanted: it is turned as it is read from the
         // text on its side, and the main layer takes the turned size alone.
         PrintVerticalOnItsSide(text, ink, ink);
-        const QSizeF unturned = PictureT.SizeMm();
-        PictureOri.SetSizeMm(unturned.height(), unturned.width());
+        SizeAsTurned(PictureOri);
         beginBusy();
         PictureT.MoveIntoInkPlanes(CoverageTurn::QuarterClockwise, look, soft.planes);
         endBusy();
@@ -368,11 +367,16 @@ void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& la
                                       ColorRef textColor, ColorRef shadowColor)
 {
     PrintVerticalOnItsSide(style, textColor, shadowColor);
-    const QSizeF unturned = PictureT.SizeMm();
-    layer.SetSizeMm(unturned.height(), unturned.width());
+    SizeAsTurned(layer);
     beginBusy();
     layer.MoveQuarterTurnFrom(PictureT);
     endBusy();
+}
+
+void TextImageRenderer::SizeAsTurned(DrawingSurface& layer) const
+{
+    const QSizeF unturned = PictureT.SizeMm();
+    layer.SetSizeMm(unturned.height(), unturned.width());
 }
 
 void TextImageRenderer::PrintVerticalOnItsSide(const TextStyle& style, ColorRef textColor,

@@ -98,6 +98,8 @@ private:
                        ColorRef shadowColor);
     // Shadow and text on PictureT, on their side, before the quarter turn.
     void PrintVerticalOnItsSide(const TextStyle& style, ColorRef textColor, ColorRef shadowColor);
+    // Gives the layer PictureT's size turned a quarter turn.
+    void SizeAsTurned(DrawingSurface& layer) const;
     // Prints Label1's caption on the empty layer in the text colour, with its
     // shadow, when asked for, beneath it in the shadow colour, moved by
     // (dx, dy) and cut to the shadow's size.

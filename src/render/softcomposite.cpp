@@ -551,6 +551,7 @@ Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QS
         const int n = w;
         const int begin = firstColumn;
         const int stop = endColumn;
+        const int dx = offset.x();
         std::vector<int> sumsDown(static_cast<std::size_t>(n));
         int* const columns = sumsDown.data();
         for (int sy = first; sy < end; ++sy) {
@@ -560,10 +561,9 @@ Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QS
                 const int from = y - offset.y();
                 if (from < 0 || from >= h)
                     continue;
-                const unsigned char* row =
-                    plane.data() + static_cast<std::ptrdiff_t>(from) * n - offset.x();
+                const unsigned char* row = plane.data() + static_cast<std::size_t>(from) * n;
                 for (int x = begin; x < stop; ++x)
-                    columns[x] += row[x];
+                    columns[x] += row[x - dx];
             }
             unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
             const int area = factor * factor;
