@@ -77,8 +77,26 @@ void Form1::ConnectEvents()
     connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::VScroll1_Change);
 }
 
+Form1::RenderBatch::RenderBatch(Form1& form) : form_(form)
+{
+    ++form_.batchDepth_;
+}
+
+Form1::RenderBatch::~RenderBatch()
+{
+    if (--form_.batchDepth_ > 0)
+        return;
+    if (std::exchange(form_.renderPending_, false))
+        form_.RenderTextImage();
+    if (std::exchange(form_.scrollPending_, false))
+        form_.UpdateScrollBars();
+}
+
 void Form1::Load()
 {
+    // The font, the size, the autosave and a caller each ask for the picture:
+    // it is drawn once, for the window's first frame.
+    const RenderBatch batch(*this);
     ResolveFolders();
     ComboFont1->addItems(ScreenFontFamilies());
     SelectFont(ResolvedFamily(Text1->font().family()));

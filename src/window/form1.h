@@ -234,8 +234,20 @@ private:
     void WriteHandOffImage(const QString& path) const;
     void NotifyCaller(const QString& title, const QString& message);
 
-    // While a style file is read, renders and scroll-bar refreshes wait for its end.
-    class RenderBatch;
+    // Holds back renders and scroll-bar refreshes while it lives (a style
+    // file's reading, the start), then runs each once if any was asked for:
+    // the final image is the one the last of the nested events would have drawn.
+    class RenderBatch
+    {
+    public:
+        explicit RenderBatch(Form1& form);
+        ~RenderBatch();
+        RenderBatch(const RenderBatch&) = delete;
+        RenderBatch& operator=(const RenderBatch&) = delete;
+
+    private:
+        Form1& form_;
+    };
     int batchDepth_ = 0;
     bool renderPending_ = false;
     bool scrollPending_ = false;

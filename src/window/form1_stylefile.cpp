@@ -14,29 +14,6 @@
 #include <QPlainTextEdit>
 #include <cstdio>
 
-// Holds back renders and scroll-bar refreshes while it lives, then runs each
-// once if any was asked for: the final image is the one the last of the
-// nested events would have drawn.
-class Form1::RenderBatch
-{
-public:
-    explicit RenderBatch(Form1& form) : form_(form) { ++form_.batchDepth_; }
-    ~RenderBatch()
-    {
-        if (--form_.batchDepth_ > 0)
-            return;
-        if (std::exchange(form_.renderPending_, false))
-            form_.RenderTextImage();
-        if (std::exchange(form_.scrollPending_, false))
-            form_.UpdateScrollBars();
-    }
-    RenderBatch(const RenderBatch&) = delete;
-    RenderBatch& operator=(const RenderBatch&) = delete;
-
-private:
-    Form1& form_;
-};
-
 void Form1::ResolveFolders()
 {
     const Folders folders = ::ResolveFolders(places_);

@@ -40,7 +40,7 @@ TEST_F(Form1Test, StartUpShowsTheDataFolderAndClosingWritesTheAutosaveFile)
     EXPECT_TRUE(dialogs.failures.isEmpty());
 }
 
-TEST_F(Form1Test, TheNextStartRestoresTheStyleInUse)
+TEST_F(Form1Test, TheNextStartRestoresTheStyleInUseAndDrawsItOnce)
 {
     form.SetText(QStringLiteral("また会う日まで\r\n二行目"));
     form.SetSizeText(QStringLiteral("24"));
@@ -55,7 +55,10 @@ TEST_F(Form1Test, TheNextStartRestoresTheStyleInUse)
     FakeDesktop otherDesktop;
     FakeCallerWindows otherWindows;
     Form1 next(otherDialogs, otherDesktop, otherWindows, temporary.places, QString());
+    QSignalSpy renders(&next, &Form1::Rendered);
     next.Load();
+    // The default font, the default size and the autosave: one picture.
+    EXPECT_EQ(renders.size(), 1);
     const TextStyle restored = next.CurrentStyle();
     EXPECT_EQ(restored.Text, form.CurrentStyle().Text);
     EXPECT_EQ(restored.FontName, ResolvedFamily("IPAMincho"));
