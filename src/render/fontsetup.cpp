@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 void InstallFontSubstitutions()
 {
@@ -24,25 +25,37 @@ void InstallFontSubstitutions()
         QFont::insertSubstitutions(windowsName.front(), installed);
 }
 
+namespace
+{
+// The font list's own spelling of a family it holds, whatever the case it is
+// asked in: the toolkit keeps substitutes in lower case.
+std::optional<QString> ListedFamily(const QStringList& installed, const QString& name)
+{
+    const auto family =
+        std::find_if(installed.begin(), installed.end(), [&](const QString& listed) {
+            return listed.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    return family == installed.end() ? std::nullopt : std::optional<QString>(*family);
+}
+} // namespace
+
 QString ResolvedFamily(const QString& fontName)
 {
+    // A listed family resolves to itself; only another name needs the font
+    // system's match, which loads a font to answer.
+    if (std::optional<QString> listed = ListedFamily(QFontDatabase::families(), fontName))
+        return *std::move(listed);
     return QFontInfo(QFont(fontName)).family();
 }
 
 QString InstalledFamily(const QString& fontName)
 {
     const QStringList installed = QFontDatabase::families();
-    // The font list's own spelling: the toolkit keeps substitutes in lower case.
-    const auto installedAs = [&](const QString& name) {
-        return std::find_if(installed.begin(), installed.end(), [&](const QString& family) {
-            return family.compare(name, Qt::CaseInsensitive) == 0;
-        });
-    };
-    if (installedAs(fontName) != installed.end())
+    if (ListedFamily(installed, fontName))
         return fontName;
     for (const QString& substitute : QFont::substitutes(fontName))
-        if (const auto family = installedAs(substitute); family != installed.end())
-            return *family;
+        if (std::optional<QString> family = ListedFamily(installed, substitute))
+            return *std::move(family);
     return fontName;
 }
 

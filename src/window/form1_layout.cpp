@@ -210,15 +210,19 @@ void Form1::CreateFilePanel()
     ShapeCMask[2]->setGeometry(inside(Twips(0, 0, 615, 495)));
     ShapeCMask[2]->hide();
 
-    LabelAlb = MakeLabel(PictureM0, QStringLiteral("*"), inside(Twips(360, 840, 90, 180)));
+    // The panel's two captions, never resized, take their size when the panel
+    // first shows: measured now, they would load two fonts the first frame
+    // does not show.
+    LabelAlb = new QLabel(QStringLiteral("*"), PictureM0);
+    LabelAlb->move(inside(Twips(360, 840, 90, 180)).topLeft());
     FileAlb = new StyleList(PictureM0);
     FileAlb->setGeometry(inside(Twips(360, 1080, 2895, 2970)));
     FileAlb->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     Command1[1] = new QPushButton(QStringLiteral("削除"), PictureM0);
     Command1[1]->setGeometry(inside(Twips(3480, 1080, 855, 495)));
-    LabelM = MakeLabel(PictureM0, QStringLiteral("ファイル名"), inside(Twips(360, 4200, 825, 195)));
+    LabelM = new QLabel(QStringLiteral("ファイル名"), PictureM0);
+    LabelM->move(inside(Twips(360, 4200, 825, 195)).topLeft());
     LabelM->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
-    LabelM->adjustSize();
     TextAlb = new QLineEdit(PictureM0);
     TextAlb->setGeometry(inside(Twips(360, 4440, 2895, 270)));
     Command1[0] = new QPushButton(QStringLiteral("開く"), PictureM0);

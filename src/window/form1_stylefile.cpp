@@ -22,7 +22,6 @@ void Form1::ResolveFolders()
     for (const QString& problem : folders.problems)
         std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
     LabelAlb->setText(DataFolder + u'/');
-    LabelAlb->adjustSize();
 }
 
 void Form1::ReadStyleFile(const QString& path, TextReplacement how)

@@ -48,6 +48,16 @@ TEST_F(FilePanelTest, AForbiddenCharacterWidensTheWholeNameAndTheSaveClosesThePa
     EXPECT_EQ(form.LabelVVer[2]->text(), "　保存");
 }
 
+TEST_F(FilePanelTest, TheOpenPanelShowsItsCaptionsWhole)
+{
+    form.ShowFilePanel(10);
+    for (const QLabel* caption : {form.LabelAlb, form.LabelM}) {
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()))
+            << caption->text().toStdString();
+        EXPECT_GE(caption->height(), caption->fontMetrics().height());
+    }
+}
+
 TEST_F(FilePanelTest, OverwritingAsksFirst)
 {
     SaveAs("memo");
