@@ -2,8 +2,18 @@
 # The window's start, from exec to its window's MapNotify, beside a bare Qt
 # Widgets program that maps an empty main window: both under one Xvfb, run
 # alternately, the median of each and their ratio.
-#   bench/compare_start.sh [RUNS]   (run after a build; needs Xvfb)
+#   bench/compare_start.sh [--no-bus] [RUNS]   (run after a build; needs Xvfb)
+# Both run in a session bus of their own, as in a desktop session: the window
+# tells assistive tools of its controls before its first frame, and that asks
+# the bus. Without one (--no-bus), the bus library forks to launch a bus, which
+# no desktop user pays and the bare window, silent until it is mapped, never does.
 set -euo pipefail
+if [ "${1:-}" = --no-bus ]; then
+    shift
+    unset DBUS_SESSION_BUS_ADDRESS
+elif [ -z "${QUILLO_START_BUS:-}" ]; then
+    exec env QUILLO_START_BUS=1 dbus-run-session -- "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 runs=${1:-9}
 work=$(mktemp -d)

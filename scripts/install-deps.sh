@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-}" = --tests ]; then
     packages+=(
         libgtest-dev libbenchmark-dev
-        xvfb xauth openbox weston
+        xvfb xauth openbox weston dbus-daemon
         g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm icu-devtools
         qt6-base-dev-tools zip unzip wine64
         clang libclang-rt-14-dev
