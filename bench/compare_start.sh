@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window's start, from exec to its window's MapNotify, beside a bare Qt
 # Widgets program that maps an empty main window: both under one Xvfb, run
-# alternately, the median of each and their ratio.
+# alternately, the median of each and their ratio. A third program, the bare
+# window with one text box and one Japanese caption, runs among them: the
+# least any window showing such text takes, before a window's own work.
 #   bench/compare_start.sh [--no-bus] [RUNS]   (run after a build; needs Xvfb)
 # Both run in a session bus of their own, as in a desktop session: the window
 # tells assistive tools of its controls before its first frame, and that asks
@@ -28,14 +30,20 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$wo
 mkdir -m 700 "$work/runtime"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-: >"$work/quillo" && : >"$work/bare"
+programs=(quillo/quillo bench/text_box_window bench/bare_window)
 # One start of each first, unmeasured: the font cache and the files are warm.
-build/bench/mapped build/quillo/quillo >/dev/null
-build/bench/mapped build/bench/bare_window >/dev/null
+for program in "${programs[@]}"; do
+    build/bench/mapped "build/$program" >/dev/null
+    : >"$work/${program##*/}"
+done
 for _ in $(seq "$runs"); do
-    build/bench/mapped build/quillo/quillo >>"$work/quillo"
-    build/bench/mapped build/bench/bare_window >>"$work/bare"
+    for program in "${programs[@]}"; do
+        build/bench/mapped "build/$program" >>"$work/${program##*/}"
+    done
 done
 quillo=$(median <"$work/quillo")
-bare=$(median <"$work/bare")
-echo "quillo: $quillo ms  bare window: $bare ms  ratio: $(echo "scale=2; $quillo / $bare" | bc)"
+text_box=$(median <"$work/text_box_window")
+bare=$(median <"$work/bare_window")
+ratio() { echo "scale=2; $1 / $bare" | bc; }
+echo "quillo: $quillo ms  bare window: $bare ms  ratio: $(ratio "$quillo")"
+echo "text box window: $text_box ms  ratio: $(ratio "$text_box")"
