@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The window's start, from exec to its window's MapNotify, beside a bare Qt
-# Widgets program that maps an empty main window: both under one Xvfb, run
-# alternately, the median of each and their ratio. A third program, the bare
-# window with one text box and one Japanese caption, runs among them: the
-# least any window showing such text takes, before a window's own work.
+# Widgets program that maps an empty main window, and beside that bare window
+# with one text box and one Japanese caption (the least any window showing
+# such text takes, before a window's own work): all three under one Xvfb, run
+# in turn, the median of each and its ratio to the bare window's.
 #   bench/compare_start.sh [--no-bus] [RUNS]   (run after a build; needs Xvfb)
-# Both run in a session bus of their own, as in a desktop session: the window
-# tells assistive tools of its controls before its first frame, and that asks
-# the bus. Without one (--no-bus), the bus library forks to launch a bus, which
-# no desktop user pays and the bare window, silent until it is mapped, never does.
+# All three run in one session bus of their own, as in a desktop session: the
+# window tells assistive tools of its controls before its first frame, and that
+# asks the bus. Without one (--no-bus), the bus library forks to launch a bus,
+# which no desktop user pays and the bare window, silent until it is mapped,
+# never does.
 set -euo pipefail
 if [ "${1:-}" = --no-bus ]; then
     shift
