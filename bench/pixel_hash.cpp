@@ -38,13 +38,53 @@ void AddPicture(QCryptographicHash& hash, const QImage& image)
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
                                     static_cast<qsizetype>(image.width()) * 4));
 }
+// The looks beyond a style, in a second hash: round and double rims, soft
+// shadows, scales and upright digits, horizontal and vertical, at sizes that
+// run in one band and in two. Kept apart so that the first line stays the
+// hash of the style alone.
+bool HashSoftLooks(TextImageRenderer& renderer)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    int renders = 0;
+    struct Look {
+        int rim, outerRim, blur, scale;
+    };
+    constexpr std::array<Look, 6> Looks{
+        {{2, 0, 5, 1}, {7, 0, 0, 1}, {5, 3, 12, 1}, {24, 0, 20, 2}, {1, 9, 40, 1}, {3, 2, 7, 3}}};
+    for (const Look& look : Looks)
+        for (const bool vertical : {false, true})
+            for (const QString& size : {QStringLiteral("28"), QStringLiteral("160")}) {
+                TextStyle style;
+                style.Text = QStringLiteral("影と縁、令和7年12月\r\nAbg 漢字ー１２");
+                style.FontName = QStringLiteral("IPAGothic");
+                style.FontSizeText = size;
+                for (ToggleIndex toggle : {ToggleShadow, ToggleOutline, ToggleFrame})
+                    style.Toggles[toggle] = 1;
+                style.Toggles[ToggleVertical] = vertical ? 1 : 0;
+                style.Colors = ColorCases[1];
+                AdvancedSettings settings;
+                settings.rimWidth = look.rim;
+                settings.outerRimWidth = look.outerRim;
+                settings.outerRimColor = RgbColor(20, 40, 200);
+                settings.shadowBlur = look.blur;
+                settings.scale = look.scale;
+                settings.uprightDigits = 2;
+                if (renderer.RenderTextImage(style, settings) != RenderOutcome::Rendered)
+                    return false;
+                AddPicture(hash, renderer.Picture1.Image());
+                AddPicture(hash, renderer.TransparentPicture());
+                ++renders;
+            }
+    std::printf("%d soft renders  %s\n", renders, hash.result().toHex().constData());
+    return true;
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    InstallFontSubstitutions();
+    SetUpFonts();
     const std::array<QString, 2> texts{QStringLiteral("縦書き「テスト」、\r\nAbg 漢字ー１２"),
                                        QStringLiteral("影と縁。\r\nWy")};
     TextImageRenderer renderer(Resolution{96});
@@ -81,5 +121,5 @@ int main(int argc, char* argv[])
     AddPicture(hash, renderer.TransparentPicture());
     ++renders;
     std::printf("%d renders  %s\n", renders, hash.result().toHex().constData());
-    return 0;
+    return HashSoftLooks(renderer) ? 0 : 1;
 }

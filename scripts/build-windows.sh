@@ -48,8 +48,9 @@ log "Quillo $version"
 
 # The programs' icon: the artwork the Linux icons are drawn from, drawn by the
 # native icon tool at every size Windows asks for, the largest kept as PNG.
-quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-quietly cmake --build build --target quillo-icon
+# It is a host program: it finds the host's libraries, not the cross build's.
+quietly env -u PKG_CONFIG_LIBDIR cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly env -u PKG_CONFIG_LIBDIR cmake --build build --target quillo-icon
 icons=$out/icon
 mkdir -p "$icons"
 for size in 16 20 24 32 40 48 64 256; do

@@ -129,8 +129,9 @@ build_icu() {
     local name=icudt${version}l
     mkdir -p "$data/items"
     cp "$icu/data/in/ulayout.icu" "$data/items/"
-    quietly icupkg -s "$data/items" -a ulayout.icu new "$data/$name.dat"
-    quietly genccode -d "$data" "$data/$name.dat"
+    # Debian installs these two in /usr/sbin, which a user's PATH lacks.
+    quietly /usr/sbin/icupkg -s "$data/items" -a ulayout.icu new "$data/$name.dat"
+    quietly /usr/sbin/genccode -d "$data" "$data/$name.dat"
     # The library looks for its data under the entry point icudtNN_dat.
     sed -i "s/\b${name}_dat\b/icudt${version}_dat/" "$data/${name}_dat.c"
     $triplet-gcc-posix -c -I"$prefix/include" -o "$data/data.o" "$data/${name}_dat.c"

@@ -80,6 +80,14 @@ void TextImageRenderer::CheckGlyphs(const TextStyle& style)
     missingGlyphs_ = HasMissingGlyphs(style.Text, base.ToQFont(renderResolution_));
 }
 
+QString TextImageRenderer::OutOfMemoryText() const
+{
+    const QSize size = failedSizePx_.value_or(QSize());
+    return QStringLiteral("メモリが足りないため描画できません（%1 × %2 ピクセル）")
+        .arg(size.width())
+        .arg(size.height());
+}
+
 QString TextImageRenderer::TooLargeText()
 {
     return QStringLiteral("画像が大きすぎるため描画できません（一辺%1ピクセル、%2万画素まで）")
@@ -206,18 +214,50 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
         UseScale(settings_.scale);
     }
 
-    Picture1.Clear();
+    // The work layers and planes of the last picture are kept for the next,
+    // which finds their pages mapped; when memory runs short they are let go
+    // and the picture is tried once more without them.
+    for (bool released = false;; released = true) {
+        try {
+            Draw(style);
+            break;
+        } catch (const std::bad_alloc&) {
+            ReleaseWorkMemory();
+            if (released) {
+                failedSizePx_ = planned;
+                settings_ = previous;
+                UseScale(settings_.scale);
+                return RenderOutcome::OutOfMemory;
+            }
+        }
+    }
+    failedSizePx_.reset();
+    CheckGlyphs(style);
+    return RenderOutcome::Rendered;
+}
+
+void TextImageRenderer::ReleaseWorkMemory()
+{
+    // Only Picture1, which is made last and whole, still shows the last
+    // picture: the layers hold part of the new one.
+    soft_.reset();
+    composition_ = {};
+    for (DrawingSurface* layer : {&PictureOri, &PictureFuchi, &PictureT})
+        layer->Release();
+}
+
+void TextImageRenderer::Draw(const TextStyle& style)
+{
     PictureOri.Clear();
     const ColorRef back = style.Colors[ColorBackground];
-    for (DrawingSurface* surface : {&PictureOri, &PictureT, &Picture1})
+    for (DrawingSurface* surface : {&PictureOri, &PictureT})
         surface->SetBackColor(back);
     SetLabelFromStyle(style);
     TakeLabelFont(PictureOri);
     ApplyAttributes(style, PictureOri);
     if (const std::optional<SoftLook> look = SoftLookOf(style)) {
         RenderSoft(style, *look);
-        CheckGlyphs(style);
-        return RenderOutcome::Rendered;
+        return;
     }
     soft_.reset();
     BuildLayer(style, PictureOri, style.Colors[ColorText], style.Colors[ColorShadow]);
@@ -230,10 +270,8 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
     composition_ = {style.Colors[ColorFrame], frame ? FrameBand() : 0,
                     rim ? &Silhouette(style) : nullptr, outline,
                     AdvancedSettings::SquareRimWidth * settings_.scale};
-    Picture1.Compose(PictureOri, composition_.frameColor, composition_.frameBand,
+    Picture1.Compose(PictureOri, back, composition_.frameColor, composition_.frameBand,
                      composition_.silhouette, composition_.rimColor, composition_.rimReach);
-    CheckGlyphs(style);
-    return RenderOutcome::Rendered;
 }
 
 void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
@@ -276,11 +314,14 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
         style.IsOn(ToggleOutline) ? style.IsOn(ToggleFrame) : style.ComposerDrawsFrame();
     soft.frameColor = ToOpaqueRgb(style.Colors[ColorFrame]);
     soft.frameBand = frame ? FrameBand() : 0;
-    Picture1.ComposeInk(soft.planes, soft.frameColor, soft.frameBand, soft.colors);
+    Picture1.ComposeInk(soft.planes, back, soft.frameColor, soft.frameBand, soft.colors);
 }
 
 QImage TextImageRenderer::TransparentPicture() const
 {
+    // After a render that failed, the layers no longer make the picture shown.
+    if (failedSizePx_)
+        return {};
     QImage picture(Picture1.InnerSizePx(), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return picture;

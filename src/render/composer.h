@@ -14,6 +14,9 @@ enum class RenderOutcome {
     // The image would pass the size limits; nothing was touched, so the
     // result picture still holds the last image.
     TooLarge,
+    // The memory for the image could not be had; the result picture still
+    // holds the last image, but the layers and the transparent picture do not.
+    OutOfMemory,
 };
 
 // The work objects of the window's renderers and the composer that layers
@@ -41,6 +44,10 @@ public:
     bool LastTextHadMissingGlyphs() const { return missingGlyphs_; }
     static QString MissingGlyphsText();
     static QString TooLargeText();
+    // Why the last render drew nothing, for the status line.
+    QString OutOfMemoryText() const;
+    // The picture's size in pixels that the last render could not allocate.
+    std::optional<QSize> FailedSizePx() const { return failedSizePx_; }
 
     // A surface's size on the display, which shows the picture's pixels as
     // they are, whatever its scale.
@@ -68,6 +75,12 @@ private:
     // How today's composition cannot draw the rims or the shadow asked for,
     // or nothing when it can.
     std::optional<SoftLook> SoftLookOf(const TextStyle& style) const;
+    // Makes the layers and Picture1 for the style; throws std::bad_alloc when
+    // their memory cannot be had.
+    void Draw(const TextStyle& style);
+    // Lets go of the work layers' and planes' memory, which the next render
+    // makes again.
+    void ReleaseWorkMemory();
     void RenderSoft(const TextStyle& style, const SoftLook& look);
     int FrameBand() const;
 
@@ -129,6 +142,7 @@ private:
     AdvancedSettings settings_;
     Resolution renderResolution_;
     QSizeF sizeAt1xMm_; // the main layer's size at 1x, for a render at another scale
+    std::optional<QSize> failedSizePx_; // set while the last render is missing
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;
     QString checkedText_; // what missingGlyphs_ was found for

@@ -14,7 +14,8 @@ constexpr int Reach = 2;
 // The alpha of each of a row of premultiplied pixels. The row after it
 // (ahead) is fetched into the cache meanwhile: the rows come from memory, and
 // the widening would otherwise wait for each line of them in turn.
-void CoverageOf(const quint32* pixels, const quint32* ahead, uchar* coverage, int n)
+void CoverageOf(const quint32* pixels, [[maybe_unused]] const quint32* ahead, uchar* coverage,
+                int n)
 {
     int x = 0;
 #if defined(__SSE2__)

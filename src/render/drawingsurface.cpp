@@ -3,6 +3,7 @@
 #include "bands.h"
 #include "castshadow.h"
 #include "composite.h"
+#include "headroom.h"
 #include "imagelimits.h"
 #include "quarterturn.h"
 #include "textblock.h"
@@ -10,14 +11,19 @@
 
 #include <QPainter>
 #include <cmath>
+#include <new>
 
 namespace
 {
 constexpr QImage::Format SurfaceFormat = QImage::Format_ARGB32_Premultiplied;
 
+// The toolkit answers a failed allocation with a null image.
 QImage NewImage(QSize size)
 {
-    return QImage(size, SurfaceFormat);
+    QImage image(size, SurfaceFormat);
+    if (image.isNull())
+        throw std::bad_alloc();
+    return image;
 }
 } // namespace
 
@@ -80,12 +86,17 @@ bool DrawingSurface::SetSizeMm(double widthMm, double heightMm)
         return true;
     // Filled only when something needs its pixels: a surface about to be
     // drawn over whole is not filled first.
-    QImage resized = NewImage(size);
-    if (resized.isNull())
-        return false;
-    image_ = std::move(resized);
+    image_ = NewImage(size);
     contents_ = Contents::ClearUnfilled;
     return true;
+}
+
+void DrawingSurface::Release()
+{
+    image_ = QImage();
+    image_ = NewImage({1, 1});
+    contents_ = Contents::ClearUnfilled;
+    textPosition_ = QPoint(0, 0);
 }
 
 QSizeF DrawingSurface::SizeMm() const
@@ -123,6 +134,7 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
     // them: each pixel is drawn by one painter, as one painter alone would
     // draw it. The vertical glyphs are turned first, on this thread.
     const int split = BandSplit(height, image_.sizeInBytes(), 1);
+    RequireHeadroom(GlyphDrawingHeadroom(layout.font.pixelSize()) * (split > 0 ? 2 : 1));
     constexpr int Overhang = 2; // lines a glyph may reach past its own
     if (split > 0 && layout.IsVertical())
         for (qsizetype i = firstVisible; i < layout.lines.size() && lineTop(i) < height; ++i)
@@ -171,36 +183,32 @@ void DrawingSurface::CastShadow(QPoint offset, const QRect& area, ColorRef color
     ::CastShadow(image_, offset, area, ToOpaqueRgb(color));
 }
 
-void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
-                             const DrawingSurface* silhouette, ColorRef rimColor, int rimReach)
+void DrawingSurface::Compose(const DrawingSurface& layer, ColorRef backColor, ColorRef frameColor,
+                             int frameBand, const DrawingSurface* silhouette, ColorRef rimColor,
+                             int rimReach)
 {
-    if (!SizeToBeMadeWhole(layer.image_.size()))
-        return;
+    SizeToBeMadeWhole(layer.image_.size(), backColor);
     const Backdrop backdrop{ToOpaqueRgb(backColor_), ToOpaqueRgb(frameColor), frameBand};
     ComposePicture(image_, backdrop, silhouette ? &silhouette->Image() : nullptr,
                    ToOpaqueRgb(rimColor), layer.Image(), rimReach);
     TagResolution();
 }
 
-void DrawingSurface::ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
-                                const InkColors& colors)
+void DrawingSurface::ComposeInk(const InkPlanes& planes, ColorRef backColor, QRgb frameColor,
+                                int frameBand, const InkColors& colors)
 {
-    if (!SizeToBeMadeWhole(planes.size))
-        return;
+    SizeToBeMadeWhole(planes.size, backColor);
     ComposeInkPlanes(image_, {ToOpaqueRgb(backColor_), frameColor, frameBand}, planes, colors);
     TagResolution();
 }
 
-bool DrawingSurface::SizeToBeMadeWhole(QSize size)
+void DrawingSurface::SizeToBeMadeWhole(QSize size, ColorRef backColor)
 {
-    if (image_.size() != size) {
-        QImage resized = NewImage(size);
-        if (resized.isNull())
-            return false;
-        image_ = std::move(resized);
-    }
+    if (image_.size() != size)
+        image_ = NewImage(size);
+    backColor_ = backColor;
+    textPosition_ = QPoint(0, 0);
     TouchWhole();
-    return true;
 }
 
 void DrawingSurface::TagResolution()

@@ -37,11 +37,14 @@ public:
     void Clear();
 
     // The inner pixel size follows the size in millimetres. A size under one
-    // pixel, past the image limits or that cannot be allocated is refused and
-    // the previous size stays. Setting the size the surface already has keeps
-    // its pixels; any other size shows only the background.
+    // pixel or past the image limits is refused and the previous size stays;
+    // one that cannot be allocated throws std::bad_alloc, the previous size
+    // and pixels staying. Setting the size the surface already has keeps its
+    // pixels; any other size shows only the background.
     bool SetSizeMm(double widthMm, double heightMm);
     QSizeF SizeMm() const;
+    // Gives back the pixels' memory: the surface is one pixel, cleared.
+    void Release();
     QSize InnerSizePx() const { return image_.size(); }
 
     // The font of printed text; the renderers set its parts one at a time.
@@ -61,17 +64,20 @@ public:
     void CastShadow(QPoint offset, const QRect& area, ColorRef color);
 
     // Makes the whole of this picture at once, at the layer's size, from the
-    // bottom up: its
-    // background colour; the frame colour along every edge, frameBand pixels
-    // wide (none for 0); the rim round the silhouette's drawing, when one is
-    // given, reaching 2 pixels across and 2 down (the same pixels as 25 keyed
-    // copies of the silhouette at the offsets -2..2) in the rim colour; and
-    // the layer, keyed, over it all.
-    void Compose(const DrawingSurface& layer, ColorRef frameColor, int frameBand,
-                 const DrawingSurface* silhouette, ColorRef rimColor, int rimReach = 2);
+    // bottom up: the background colour given, which becomes its own; the
+    // frame colour along every edge, frameBand pixels wide (none for 0); the
+    // rim round the silhouette's drawing, when one is given, reaching 2 pixels
+    // across and 2 down (the same pixels as 25 keyed copies of the silhouette
+    // at the offsets -2..2) in the rim colour; and the layer, keyed, over it
+    // all. When the picture's memory cannot be had it throws std::bad_alloc
+    // before anything changes: the last picture stays as it was.
+    void Compose(const DrawingSurface& layer, ColorRef backColor, ColorRef frameColor,
+                 int frameBand, const DrawingSurface* silhouette, ColorRef rimColor,
+                 int rimReach = 2);
     // Makes the whole of this picture, at the planes' size, from the parts'
-    // coverage (see ComposeInkPlanes) over its background and the frame.
-    void ComposeInk(const InkPlanes& planes, QRgb frameColor, int frameBand,
+    // coverage (see ComposeInkPlanes) over the background colour given and
+    // the frame; as Compose, the last picture stays when memory is short.
+    void ComposeInk(const InkPlanes& planes, ColorRef backColor, QRgb frameColor, int frameBand,
                     const InkColors& colors);
 
     // Moves this layer's drawing, as it lies or turned, into planes made for
@@ -99,9 +105,10 @@ private:
     }
     // Before drawing over the whole surface.
     void TouchWhole() { contents_ = Contents::Drawn; }
-    // Before making the whole surface at that size: the pixels are kept when
-    // the size is the same; false when no memory is to be had.
-    bool SizeToBeMadeWhole(QSize size);
+    // Before making the whole surface at that size, in that background
+    // colour: the pixels are kept when the size is the same. Throws
+    // std::bad_alloc, changing nothing, when no memory is to be had.
+    void SizeToBeMadeWhole(QSize size, ColorRef backColor);
 
     // The stored value of a pixel drawn in a colour: transparent for the
     // background colour of a layer.

@@ -49,11 +49,11 @@ QFont FontRequest::ToQFont(const Resolution& resolution) const
     // hinting is what fontconfig gives an unscaled screen by default.
     font.setHintingPreference(QFont::PreferVerticalHinting);
     if (bold && !HasBoldFace(QFontInfo(font).family())) {
-        // The synthesised bold thickens each glyph by a 24th of the em. It
-        // must widen the advance as much, or bold text would measure no wider
-        // and its glyphs would run into one another: FreeType (Linux) leaves
-        // the advance as it was, Windows' engine widens it by a pixel, and
-        // the spacing gives what the engine did not.
+        // The synthesised bold thickens each glyph by a 24th of the em (see
+        // SetUpFonts). It must widen the advance as much, or bold text would
+        // measure no wider and its glyphs would run into one another:
+        // FreeType (Linux) leaves the advance as it was, Windows' engine
+        // widens it by a pixel, and the spacing gives what the engine did not.
         QFont regular(font);
         regular.setBold(false);
         const double widened = QFontMetricsF(font).horizontalAdvance(u'M') -

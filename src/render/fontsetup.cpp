@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <optional>
 
-void InstallFontSubstitutions()
+void SetUpFonts()
 {
+    // FreeType's synthesised bold thickens each outline by a 24th of the em,
+    // but the toolkit asks for it only below 64 pixels, and a larger bold
+    // would draw as the regular face (Windows' engine has no such limit).
+    qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
     // IPA's fonts share the metrics of these Windows fonts. Both of each
     // family's names are given, since the platform lists fonts under the
     // name of the user's locale.

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-// The Windows font names that layouts and style files use resolve to installed
-// fonts of the same metrics. Call once after the application object exists.
-void InstallFontSubstitutions();
+// The fonts as the renderers draw them: the Windows font names that layouts
+// and style files use resolve to installed fonts of the same metrics, and a
+// bold asked of a family without a bold face thickens its glyphs at every
+// size. Call once after the application object exists, before any drawing.
+void SetUpFonts();
 
 // The family that a font name resolves to, under the name the platform's font
 // list gives it (which depends on the locale).

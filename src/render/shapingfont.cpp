@@ -9,6 +9,7 @@
 #include <hb.h>
 #include <list>
 #include <mutex>
+#include <new>
 
 namespace
 {
@@ -72,6 +73,8 @@ ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color, double a
     const int width = static_cast<int>(std::ceil(box.right())) + pad - left;
     const int height = static_cast<int>(std::ceil(box.bottom())) + pad - top;
     QImage upright(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    if (upright.isNull())
+        throw std::bad_alloc();
     upright.fill(Qt::transparent);
     QPainter painter(&upright);
     painter.setPen(QColor::fromRgba(color));
@@ -87,6 +90,8 @@ ShapingFont::TurnedGlyph ShapingFont::Turned(quint32 glyph, QRgb color, double a
     // its right edge its top.
     TurnedGlyph turned{upright.transformed(QTransform().rotate(-90)),
                        QPoint(top, -(left + upright.width()))};
+    if (turned.image.isNull())
+        throw std::bad_alloc();
     if (turned_.size() > 4096)
         turned_.clear();
     turned_.insert(key, turned);

@@ -910,8 +910,14 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
                     Store4(out + x + k, layered(beneath, tint4, Over4, parts));
                 }
 #else
-                for (int k = 0; k < 8; ++k)
-                    out[x + k] = pixelAt(i + k, backdropRow[x + k]);
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const auto tint = [j = i + k](const std::array<quint32, 256>& table,
+                                                  auto coverageAt) {
+                        return table[coverageAt(j)];
+                    };
+                    const quint32 beneath = hidden ? rimInside : backdropRow[x + k];
+                    out[x + k] = layered(beneath, tint, Over, parts);
+                }
 #endif
             }
             for (; x < width; ++x)

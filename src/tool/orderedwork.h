@@ -2,10 +2,12 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 // Work on a list by several threads whose results are taken in the list's
@@ -13,7 +15,9 @@
 // and fonts) on its own thread, then takes the next index of the list and
 // works it. At most a window of two results a thread wait to be taken, so
 // memory stays a few results a thread however long the list. With one job
-// nothing runs aside: Take works each index on the caller's thread.
+// nothing runs aside: Take works each index on the caller's thread. What a
+// thread throws, making its worker or working an index, is thrown by the
+// Take of that index, as it would be with one job.
 template <typename Worker, typename Result> class OrderedWork
 {
 public:
@@ -54,20 +58,30 @@ public:
             return work_(*inline_, index);
         }
         std::unique_lock guard(lock_);
-        std::optional<Result>& slot = slots_[index % window_];
+        std::optional<Outcome>& slot = slots_[index % window_];
         changed_.wait(guard, [&] { return slot.has_value(); });
-        Result result = std::move(*slot);
+        Outcome outcome = std::move(*slot);
         slot.reset();
         delivered_ = index + 1;
         guard.unlock();
         changed_.notify_all();
-        return result;
+        if (auto* thrown = std::get_if<std::exception_ptr>(&outcome))
+            std::rethrow_exception(*thrown);
+        return std::get<Result>(std::move(outcome));
     }
 
 private:
+    using Outcome = std::variant<Result, std::exception_ptr>;
+
     void RunWorker()
     {
-        Worker worker = make_();
+        std::optional<Worker> worker;
+        std::exception_ptr unmade;
+        try {
+            worker.emplace(make_());
+        } catch (...) {
+            unmade = std::current_exception();
+        }
         std::unique_lock guard(lock_);
         for (;;) {
             changed_.wait(guard, [&] {
@@ -77,9 +91,16 @@ private:
                 return;
             const std::size_t index = next_++;
             guard.unlock();
-            Result result = work_(worker, index);
+            Outcome outcome = unmade;
+            if (!unmade) {
+                try {
+                    outcome = work_(*worker, index);
+                } catch (...) {
+                    outcome = std::current_exception();
+                }
+            }
             guard.lock();
-            slots_[index % window_] = std::move(result);
+            slots_[index % window_] = std::move(outcome);
             changed_.notify_all();
         }
     }
@@ -93,7 +114,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
-    std::vector<std::optional<Result>> slots_;
+    std::vector<std::optional<Outcome>> slots_;
     std::size_t next_ = 0;      // the next index a thread takes
     std::size_t delivered_ = 0; // the indices below were taken
     bool stopping_ = false;

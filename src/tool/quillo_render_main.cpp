@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
     QGuiApplication app(toolkitArgc, argv);
     qInstallMessageHandler(toolkitHandler);
     fontConfiguration.join();
-    InstallFontSubstitutions();
+    SetUpFonts();
     if (batch) {
         std::vector<BatchItem> items = ParseBatch(batch->bytes, parsed.command->transparent);
         RefuseConflicts(items, batch->identity);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QThread>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -162,7 +163,12 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
     };
     // In the list's order, whichever thread drew each.
     for (const BatchItem& item : items) {
-        const Drawn result = drawn.Take();
+        Drawn result;
+        try {
+            result = drawn.Take();
+        } catch (const std::bad_alloc&) {
+            result.error = QStringLiteral("not enough memory to draw this line");
+        }
         if (!result.error.isEmpty())
             fail(item.lineNumber, result.error);
         else if (!failed(item, group.Add(item.output, result.file->bytes, item.lineNumber)))

@@ -7,6 +7,7 @@
 #include "tool/console.h"
 
 #include <QFileDevice>
+#include <new>
 
 TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
 {
@@ -14,16 +15,42 @@ TextStyle CommandStyle(const RenderCommand& command, const RenderInputs& inputs)
         command, inputs, [] { return ResolvedFamily(DefaultUiFontName); }, ScreenFontFamilies);
 }
 
+namespace
+{
+QString NotEnoughMemoryText(QSize size)
+{
+    return QStringLiteral("not enough memory for a %1 × %2 picture")
+        .arg(size.width())
+        .arg(size.height());
+}
+} // namespace
+
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
                                        const AdvancedSettings& settings, int type, QString& error)
 {
-    if (renderer.RenderTextImage(style, settings) == RenderOutcome::TooLarge) {
+    switch (renderer.RenderTextImage(style, settings)) {
+    case RenderOutcome::TooLarge:
         error = TextImageRenderer::TooLargeText();
         return std::nullopt;
+    case RenderOutcome::OutOfMemory:
+        error = NotEnoughMemoryText(renderer.FailedSizePx().value_or(QSize()));
+        return std::nullopt;
+    case RenderOutcome::Rendered:
+        break;
     }
-    const QImage image =
-        type == ExportTransparentPng ? renderer.TransparentPicture() : renderer.Picture1.Image();
-    std::optional<QByteArray> bytes = ExportFileBytes(image, type);
+    const QSize size = renderer.Picture1.InnerSizePx();
+    std::optional<QByteArray> bytes;
+    QImage image;
+    try {
+        image = type == ExportTransparentPng ? renderer.TransparentPicture()
+                                             : renderer.Picture1.Image();
+        if (image.isNull())
+            throw std::bad_alloc();
+        bytes = ExportFileBytes(image, type);
+    } catch (const std::bad_alloc&) {
+        error = NotEnoughMemoryText(size);
+        return std::nullopt;
+    }
     if (!bytes) {
         error = QStringLiteral("cannot encode the image");
         return std::nullopt;

@@ -281,9 +281,17 @@ void Form1::RenderTextImage()
         renderPending_ = true;
         return;
     }
-    if (renderer_.RenderTextImage(CurrentStyle(), settings_) == RenderOutcome::TooLarge) {
+    // A picture that cannot be drawn leaves the last one shown, and the
+    // status line says why the new one is missing.
+    switch (renderer_.RenderTextImage(CurrentStyle(), settings_)) {
+    case RenderOutcome::TooLarge:
         ShowStatus(TextImageRenderer::TooLargeText());
         return;
+    case RenderOutcome::OutOfMemory:
+        ShowStatus(renderer_.OutOfMemoryText());
+        return;
+    case RenderOutcome::Rendered:
+        break;
     }
     Picture1->SetShownScale(ShownScale());
     CentrePicture1(wholePicture_ ? ShownSizeMm(renderer_.Picture1)

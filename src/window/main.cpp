@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
     if (!InstallToolkitJapanese(app))
         std::fprintf(stderr, "quillo: the toolkit's Japanese translation (qtbase_ja.qm) is not "
                              "installed; its dialogs' buttons stay English.\n");
-    InstallFontSubstitutions();
+    SetUpFonts();
     QtDialogs dialogs;
     QtDesktop desktop;
     PlatformCallerWindows callerWindows;

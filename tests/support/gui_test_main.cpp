@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    InstallFontSubstitutions();
+    SetUpFonts();
     ::testing::InitGoogleTest(&argc, argv);
     return StatusWithSkips(RUN_ALL_TESTS());
 }
