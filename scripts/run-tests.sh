@@ -20,6 +20,9 @@ export QUILLO_TEST_DISPLAY=":$(cat "$display_file")"
 # a tool or a right fails instead of skipping.
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+# The render code without SSE2, as on ARM: it builds, and its pixels are these.
+bash scripts/check-portable.sh
+
 # The desktop install: validators, the Debian package, its programs run from PATH.
 bash scripts/check-install.sh
 

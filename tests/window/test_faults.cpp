@@ -17,6 +17,7 @@
 #include <atomic>
 #include <csignal>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,4 +281,38 @@ TEST_F(Form1Test, SavingTheSessionWritesTheAutosaveAndKeepsTheWindow)
     EXPECT_TRUE(Contents(autosave).contains("\x83\x5a\x83\x62\x83\x56\x83\x87\x83\x93"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(dialogs.failures.isEmpty());
+}
+
+// Under an address-space limit, as a container sets one, a picture that
+// finds no memory leaves the last one shown, and the status line says why;
+// with the memory back, the next edit draws again.
+TEST_F(Form1Test, APictureThatFindsNoMemoryLeavesTheLastOneAndSaysWhy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs the whole address space";
+#endif
+    form.SetText(QStringLiteral("文字"));
+    const QImage before = form.Renderer().Picture1.Image().copy();
+    // Eight lines at 900 points: a picture of about 60 million pixels.
+    const QString large = QStringList(8, QStringLiteral("看板の文字")).join(u"\r\n");
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &kept), 0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() *
+                        static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlimit tight = kept;
+    tight.rlim_cur = used + (200u << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    form.SetSizeText(QStringLiteral("900"));
+    form.SetText(large);
+    const QString status = form.LabelInfo->text();
+    const QImage shown = form.Renderer().Picture1.Image().copy();
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &kept), 0);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("メモリが足りないため描画できません")))
+        << status.toStdString();
+    EXPECT_EQ(shown, before);
+    form.SetText(QStringLiteral("小"));
+    EXPECT_EQ(form.LabelInfo->text(), form.Renderer().StatusText());
+    EXPECT_NE(form.Renderer().Picture1.Image(), before);
 }
