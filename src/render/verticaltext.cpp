@@ -142,9 +142,10 @@ std::vector<Segment> SplitByOrientationAndFont(const QString& line, const Shapin
         }
         if (!upright)
             font = nullptr;
-        if (!segments.empty() && !segments.back().across &&
-            ((segments.back().upright == upright && segments.back().font == font) ||
-             JoinsPrevious(c)))
+        // A mark after a run set across the column is part of that run too.
+        if (!segments.empty() &&
+            (JoinsPrevious(c) || (!segments.back().across && segments.back().upright == upright &&
+                                  segments.back().font == font)))
             segments.back().length += width;
         else
             segments.push_back({upright, i, width, std::move(font)});

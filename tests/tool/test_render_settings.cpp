@@ -260,6 +260,21 @@ TEST_F(RenderSettingsTest, OnlyWholeRunsUpToTheLengthStandAcross)
     EXPECT_LT(four.height(), off.height());
 }
 
+TEST_F(RenderSettingsTest, AMarkAfterARunAcrossTheColumnStaysWithIt)
+{
+    const QStringList style{"--vertical", "--tcy", "2", "--size", "72", "--font", "IPAGothic"};
+    ASSERT_EQ(RunTool(style + QStringList{"--text", "12月", "-o", Path("plain.png")}).status, 0);
+    ASSERT_EQ(RunTool(style +
+                      QStringList{"--text", QStringLiteral("12\u0301月"), "-o", Path("marked.png")})
+                  .status,
+              0);
+    // The accent sits on the run and takes no room of its own down the column.
+    const QImage plain(Path("plain.png"));
+    const QImage marked(Path("marked.png"));
+    EXPECT_EQ(marked.size(), plain.size());
+    EXPECT_NE(marked, plain);
+}
+
 // The layout of digits across a column against a browser's
 // text-combine-upright on the same runs, in the same font at the same size.
 namespace
