@@ -41,8 +41,11 @@ QByteArray BmpBytes(const QImage& picture)
     Put16(bmp, 24);
     Put32(bmp, 0); // no compression
     Put32(bmp, pixelBytes);
-    Put32(bmp, 3780); // 96 dots per inch, as pixels per metre
-    Put32(bmp, 3780);
+    // The picture's resolution as pixels per metre; 96 dots per inch when
+    // it states none.
+    const auto perMetre = [](int dots) { return static_cast<quint32>(dots > 0 ? dots : 3780); };
+    Put32(bmp, perMetre(picture.dotsPerMeterX()));
+    Put32(bmp, perMetre(picture.dotsPerMeterY()));
     Put32(bmp, 0);
     Put32(bmp, 0);
     const qsizetype start = bmp.size();

@@ -58,7 +58,9 @@ QSizeF TextImageRenderer::ShownSizeMm(const DrawingSurface& surface) const
 
 QString TextImageRenderer::StatusText() const
 {
-    const QSizeF mm = settings_.scale == 1 ? PictureOri.SizeMm() : sizeAt1xMm_;
+    // The written picture's, rims and shadows included; at a scale, those
+    // of the text's block at 1x.
+    const QSizeF mm = settings_.scale == 1 ? Picture1.SizeMm() : sizeAt1xMm_;
     return FormatTenths(mm.width()) + QStringLiteral(" x ") + FormatTenths(mm.height()) +
            QStringLiteral(" mm") + (missingGlyphs_ ? MissingGlyphsText() : QString());
 }
@@ -207,7 +209,8 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
         return RenderOutcome::TooLarge;
     }
     if (settings_.scale != 1) {
-        // The status line gives the millimetres of 1x, measured there.
+        // The status line gives the millimetres of 1x, measured there: the
+        // picture at a scale is not yet exactly the scale times that of 1x.
         UseScale(1);
         const QSize px = BlockSizePx(style);
         sizeAt1xMm_ = {resolution.PxToMm(px.width()), resolution.PxToMm(px.height())};

@@ -37,7 +37,7 @@ public:
     // in the background colour leaves it transparent.
     QImage TransparentPicture() const;
 
-    // The size of the main layer as the status line shows it: "8.0 x 3.5 mm",
+    // The picture's size as the status line shows it: "8.0 x 3.5 mm",
     // and a warning when the last render's text had characters no installed
     // font can draw.
     QString StatusText() const;
@@ -141,7 +141,7 @@ private:
     std::optional<SoftComposition> soft_;
     AdvancedSettings settings_;
     Resolution renderResolution_;
-    QSizeF sizeAt1xMm_; // the main layer's size at 1x, for a render at another scale
+    QSizeF sizeAt1xMm_; // the text block's size at 1x, for a render at another scale
     std::optional<QSize> failedSizePx_; // set while the last render is missing
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -258,6 +259,35 @@ TEST_F(RenderSettingsTest, OnlyWholeRunsUpToTheLengthStandAcross)
     const QImage four(Path("four.png"));
     EXPECT_EQ(four.width(), off.width());
     EXPECT_LT(four.height(), off.height());
+}
+
+TEST_F(RenderSettingsTest, TheMillimetresAreThoseOfTheWrittenPictureRimsIncluded)
+{
+    const ToolRun run = RunTool({"--text", "露天", "--size", "200", "--outline", "--outline-width",
+                                 "32", "--shadow", "--shadow-blur", "9", "-o", Path("rim.png")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage image(Path("rim.png"));
+    const auto mm = [](int px) { return QString::number(px * 25.4 / 96, 'f', 1); };
+    EXPECT_EQ(run.out, QStringLiteral("%1x%2 px  %3 x %4 mm\n")
+                           .arg(image.width())
+                           .arg(image.height())
+                           .arg(mm(image.width()), mm(image.height())));
+}
+
+TEST_F(RenderSettingsTest, ABitmapStatesThePicturesResolution)
+{
+    for (const auto& [arguments, dpi] : std::vector<std::pair<QStringList, int>>{
+             {{}, 96}, {{"--scale", "2"}, 192}, {{"--dpi", "300"}, 300}}) {
+        ASSERT_EQ(RunTool(arguments + QStringList{"--text", "字", "-o", Path("r.bmp")}).status, 0);
+        const QByteArray bmp = Bytes("r.bmp");
+        // BITMAPINFOHEADER's pixels per metre across and down, little-endian.
+        const auto perMetre = [&](int at) {
+            return qFromLittleEndian<qint32>(reinterpret_cast<const uchar*>(bmp.constData()) + at);
+        };
+        const int expected = static_cast<int>(std::lround(dpi / 0.0254));
+        EXPECT_EQ(perMetre(38), expected) << dpi;
+        EXPECT_EQ(perMetre(42), expected) << dpi;
+    }
 }
 
 TEST_F(RenderSettingsTest, AMarkAfterARunAcrossTheColumnStaysWithIt)
