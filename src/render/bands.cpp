@@ -1,5 +1,7 @@
 #include "bands.h"
 
+#include "kernelpaths.h"
+
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -17,7 +19,7 @@ int BandSplit(int rows, qsizetype bytes, int step)
     // glibc reads the count of cores from /sys at each call; a render asks
     // four times.
     static const unsigned cores = std::thread::hardware_concurrency();
-    if (bytes < BandingFrom || cores < 2)
+    if (bytes < BandingFrom || cores < 2 || !KernelPaths::Bands())
         return 0;
     return rows / 2 / step * step;
 }

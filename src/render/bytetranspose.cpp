@@ -1,5 +1,7 @@
 #include "bytetranspose.h"
 
+#include "kernelpaths.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,7 +33,7 @@ void Transpose(const unsigned char* from, qsizetype fromStride, int width, int h
     const auto one = [&](int x, int y) { to[x * toStride + column(y)] = from[y * fromStride + x]; };
     int top = 0;
 #if defined(__SSE2__)
-    for (; top + 16 <= height; top += 16) {
+    for (; KernelPaths::Vector() && top + 16 <= height; top += 16) {
         // Loaded in the order the plane's rows run, so each turned register
         // is a run of a row of the target.
         const qsizetype firstColumn = lastRowFirst ? height - 16 - top : top;

@@ -1,6 +1,7 @@
 #include "castshadow.h"
 
 #include "bands.h"
+#include "kernelpaths.h"
 #include "pixelmath.h"
 
 #include <QImage>
@@ -50,6 +51,7 @@ void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
             return kept.data() + (r - keptFirst) * width;
         return pixels + r * stride;
     };
+    const bool vector = KernelPaths::Vector();
 #if defined(__SSE2__)
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(color | 0xff000000u));
 #endif
@@ -74,12 +76,14 @@ void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
                 if (((four[0] | four[1] | four[2] | four[3]) >> 24) == 0)
                     continue;
 #if defined(__SSE2__)
-                const __m128i shadow = ByteMul4(opaque, AlphasOf4(Load4(four)));
-                Store4(row + x, Over4(Load4(row + x), shadow));
-#else
+                if (vector) {
+                    const __m128i shadow = ByteMul4(opaque, AlphasOf4(Load4(four)));
+                    Store4(row + x, Over4(Load4(row + x), shadow));
+                    continue;
+                }
+#endif
                 for (int k = 0; k < 4; ++k)
                     castOne(row[x + k], four[k]);
-#endif
             }
             for (; x < right; ++x)
                 castOne(row[x], from[x - dx]);

@@ -2,6 +2,7 @@
 
 #include "bands.h"
 #include "dilation.h"
+#include "kernelpaths.h"
 #include "pixelmath.h"
 
 #include <QImage>
@@ -147,7 +148,7 @@ void ComposeRow(const RowSources& row, const std::array<quint32, 256>& tint, qui
 {
     int x = 0;
 #if defined(__SSE2__)
-    const int both = std::min(row.rimWidth, row.layerWidth);
+    const int both = KernelPaths::Vector() ? std::min(row.rimWidth, row.layerWidth) : 0;
     if constexpr (Streaming) {
         for (; x < both && reinterpret_cast<quintptr>(out + x) % 16 != 0; ++x)
             out[x] = ComposePixel(row, tint, x);

@@ -1,6 +1,7 @@
 #include "quarterturn.h"
 
 #include "bands.h"
+#include "kernelpaths.h"
 
 #include <QImage>
 #include <algorithm>
@@ -10,38 +11,49 @@
 
 namespace
 {
+#if defined(__SSE2__)
+// One 4 x 4 block of TurnBlockColumn in four vectors.
+inline void TurnBlockVector(const quint32* s, qsizetype fromStride, quint32* d, qsizetype toStride)
+{
+    __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + fromStride));
+    __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * fromStride));
+    __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * fromStride));
+    // After the transpose, register i holds source column i from the top
+    // down; the turn wants it from the bottom up, so the rows are taken
+    // in reverse.
+    const __m128i t0 = _mm_unpacklo_epi32(r3, r2);
+    const __m128i t1 = _mm_unpacklo_epi32(r1, r0);
+    const __m128i t2 = _mm_unpackhi_epi32(r3, r2);
+    const __m128i t3 = _mm_unpackhi_epi32(r1, r0);
+    r0 = _mm_unpacklo_epi64(t0, t1);
+    r1 = _mm_unpackhi_epi64(t0, t1);
+    r2 = _mm_unpacklo_epi64(t2, t3);
+    r3 = _mm_unpackhi_epi64(t2, t3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + toStride), r1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * toStride), r2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * toStride), r3);
+}
+#endif
+
 // Turns a column of 4 x 4 blocks, four source columns wide, from the source
 // pixel s downwards: target rows d, d + toStride, ... receive the source
 // columns bottom to top, so each block lands 4 pixels left of the one above.
 inline void TurnBlockColumn(const quint32* s, qsizetype fromStride, quint32* d, qsizetype toStride,
                             int blocks)
 {
+    const bool vector = KernelPaths::Vector();
     for (int b = 0; b < blocks; ++b, s += 4 * fromStride, d -= 4) {
 #if defined(__SSE2__)
-        __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + fromStride));
-        __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * fromStride));
-        __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * fromStride));
-        // After the transpose, register i holds source column i from the top
-        // down; the turn wants it from the bottom up, so the rows are taken
-        // in reverse.
-        const __m128i t0 = _mm_unpacklo_epi32(r3, r2);
-        const __m128i t1 = _mm_unpacklo_epi32(r1, r0);
-        const __m128i t2 = _mm_unpackhi_epi32(r3, r2);
-        const __m128i t3 = _mm_unpackhi_epi32(r1, r0);
-        r0 = _mm_unpacklo_epi64(t0, t1);
-        r1 = _mm_unpackhi_epi64(t0, t1);
-        r2 = _mm_unpacklo_epi64(t2, t3);
-        r3 = _mm_unpackhi_epi64(t2, t3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + toStride), r1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * toStride), r2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * toStride), r3);
-#else
+        if (vector) {
+            TurnBlockVector(s, fromStride, d, toStride);
+            continue;
+        }
+#endif
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 d[i * toStride + 3 - j] = s[j * fromStride + i];
-#endif
     }
 }
 
