@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 render_tests=(test_numeric test_lines test_composer test_vertical_outline test_bands
-    test_transparent)
+    test_transparent test_kernels)
 cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS=-U__SSE2__ -DQUILLO_BUILD_TESTS=ON -DQUILLO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build-portable -j "$(nproc)" --target pixel_hash "${render_tests[@]}"
