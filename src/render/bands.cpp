@@ -1,25 +1,31 @@
 #include "bands.h"
 
+#include "bandhelpers.h"
 #include "kernelpaths.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
-#include <optional>
-#include <system_error>
+#include <mutex>
 #include <thread>
 
 namespace
 {
-// A thread starts in tens of microseconds; a pass over this many bytes takes
-// about a millisecond.
+// A band is handed to a helper in microseconds; a pass over this many bytes
+// takes about a millisecond.
 constexpr qsizetype BandingFrom = 4 * 1024 * 1024;
 } // namespace
 
+int CoreCount()
+{
+    // glibc reads the count from /sys at each call; a render asks often.
+    static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return cores;
+}
+
 int BandSplit(int rows, qsizetype bytes, int step)
 {
-    // glibc reads the count of cores from /sys at each call; a render asks
-    // four times.
-    static const unsigned cores = std::thread::hardware_concurrency();
-    if (bytes < BandingFrom || cores < 2 || !KernelPaths::Bands())
+    if (bytes < BandingFrom || CoreCount() < 2 || !KernelPaths::Bands())
         return 0;
     return rows / 2 / step * step;
 }
@@ -30,26 +36,39 @@ void RunBands(int rows, int split, const std::function<void(int, int)>& work)
         work(0, rows);
         return;
     }
-    // What the thread throws (a buffer it could not allocate) reaches the
-    // caller once both bands are over, as it would from one band.
+    // What the lower band throws (a buffer it could not allocate) reaches
+    // the caller once both bands are over, as it would from one band.
     std::exception_ptr lowerFailure;
-    {
-        std::optional<std::jthread> lower;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool lowerDone = false;
+    const std::function<void()> lower = [&] {
         try {
-            lower.emplace([&] {
-                try {
-                    work(split, rows);
-                } catch (...) {
-                    lowerFailure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the caller does it all.
-            work(0, rows);
-            return;
+            work(split, rows);
+        } catch (...) {
+            lowerFailure = std::current_exception();
         }
-        work(0, split);
+        const std::lock_guard guard(lock);
+        lowerDone = true;
+        ended.notify_one();
+    };
+    if (!BandHelpers::Shared().TryRun(lower)) {
+        work(0, rows);
+        return;
     }
+    // The lower band uses this frame: it is waited for even when the upper
+    // band throws.
+    const auto waitForLower = [&] {
+        std::unique_lock guard(lock);
+        ended.wait(guard, [&] { return lowerDone; });
+    };
+    try {
+        work(0, split);
+    } catch (...) {
+        waitForLower();
+        throw;
+    }
+    waitForLower();
     if (lowerFailure)
         std::rethrow_exception(lowerFailure);
 }

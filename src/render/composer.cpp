@@ -242,11 +242,13 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
 void TextImageRenderer::ReleaseWorkMemory()
 {
     // Only Picture1, which is made last and whole, still shows the last
-    // picture: the layers hold part of the new one.
+    // picture (unless it may go): the layers hold part of the new one.
     soft_.reset();
     composition_ = {};
     for (DrawingSurface* layer : {&PictureOri, &PictureFuchi, &PictureT})
         layer->Release();
+    if (!keepLastPictureWhenShort)
+        Picture1.Release();
 }
 
 void TextImageRenderer::Draw(const TextStyle& style)

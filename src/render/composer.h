@@ -55,6 +55,11 @@ public:
     // The resolution the picture is drawn at: the display's times the scale.
     double PictureDotsPerInch() const { return renderResolution_.dotsPerInch; }
 
+    // Whether a render that finds no memory keeps the last picture in
+    // Picture1, as a window showing it does, or lets it go too before it
+    // tries once more, as a program that has written it already may.
+    bool keepLastPictureWhenShort = true;
+
     // Called around the quarter turn of vertical writing, which holds the
     // thread for a while on a large image: the window shows the wait cursor.
     std::function<void()> beginBusy = [] {};

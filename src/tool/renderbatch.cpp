@@ -1,5 +1,6 @@
 #include "tool/renderbatch.h"
 
+#include "render/bands.h"
 #include "render/composer.h"
 #include "stylefile/atomicfile.h"
 #include "tool/batchprogress.h"
@@ -8,7 +9,6 @@
 #include "tool/rendertool.h"
 
 #include <QHash>
-#include <QThread>
 #include <memory>
 #include <new>
 
@@ -116,7 +116,7 @@ int RunRenderBatch(const RenderCommand& command, const RenderInputs& inputs,
     };
     using Renderer = std::unique_ptr<TextImageRenderer>;
     OrderedWork<Renderer, Drawn> drawn(
-        items.size(), command.jobs > 0 ? command.jobs : QThread::idealThreadCount(),
+        items.size(), command.jobs > 0 ? command.jobs : CoreCount(),
         [&] { return std::make_unique<TextImageRenderer>(Resolution{command.dotsPerInch}); },
         [&](Renderer& renderer, std::size_t index) {
             const BatchItem& item = items[index];

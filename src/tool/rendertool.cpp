@@ -28,6 +28,8 @@ QString NotEnoughMemoryText(QSize size)
 std::optional<RenderedFile> RenderFile(TextImageRenderer& renderer, const TextStyle& style,
                                        const AdvancedSettings& settings, int type, QString& error)
 {
+    // The last picture is in its file already.
+    renderer.keepLastPictureWhenShort = false;
     switch (renderer.RenderTextImage(style, settings)) {
     case RenderOutcome::TooLarge:
         error = TextImageRenderer::TooLargeText();

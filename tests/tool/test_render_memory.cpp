@@ -102,26 +102,39 @@ TEST_F(RenderMemoryTest, ABatchGoesOnPastALineThatFindsNoMemory)
                    .toUtf8());
     list.close();
     const QStringList lines{"big1.png", "small.png", "big2.png"};
-    for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("2")}) {
-        SCOPED_TRACE(jobs.toStdString());
-        const ToolRun run = RunLimited(dir.path(), 400 * 1024,
-                                       {"--batch", Path("list.txt"), "--size", "300", "--scale",
-                                        "3", "--shadow", "--shadow-blur", "40", "--jobs", jobs});
-        ASSERT_EQ(run.status, 1) << run.err.toStdString();
-        // Each picture is written, or refused for want of memory while the
-        // batch goes on; drawn alone, the small one finds the memory that
-        // a large one before it kept.
-        for (int i = 0; i < lines.size(); ++i) {
-            const bool written = run.out.contains(lines[i] + u'\t');
-            EXPECT_EQ(written, !DecodedPixels(Path(lines[i])).isNull()) << lines[i].toStdString();
-            EXPECT_NE(written, run.err.contains(
-                                   QStringLiteral("line %1: not enough memory for a ").arg(i + 1)))
-                << run.err.toStdString();
-            if (jobs == u"1" && lines[i] == u"small.png") {
-                EXPECT_TRUE(written) << run.err.toStdString();
+    int refusals = 0;
+    const QStringList look{"--size", "300", "--scale", "3", "--shadow", "--shadow-blur", "40"};
+    for (const int mib : {250, 300, 350, 400, 450}) {
+        const bool smallFitsAlone =
+            RunLimited(dir.path(), mib * 1024,
+                       look + QStringList{"--text", QStringLiteral("小"), "-o", Path("alone.png")})
+                .status == 0;
+        for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("2")}) {
+            SCOPED_TRACE(QStringLiteral("%1 MiB, %2 jobs").arg(mib).arg(jobs).toStdString());
+            const ToolRun run =
+                RunLimited(dir.path(), mib * 1024,
+                           look + QStringList{"--batch", Path("list.txt"), "--jobs", jobs});
+            ASSERT_GE(run.status, 0) << run.err.toStdString();
+            // Each picture is written, or refused for want of memory while
+            // the batch goes on; on one job the small one is written wherever
+            // it is written alone, whatever a large one before it kept.
+            int refused = 0;
+            for (int i = 0; i < lines.size(); ++i) {
+                const bool written = run.out.contains(lines[i] + u'\t');
+                EXPECT_EQ(written, !DecodedPixels(Path(lines[i])).isNull())
+                    << lines[i].toStdString();
+                const bool short_ = run.err.contains(
+                    QStringLiteral("line %1: not enough memory for a ").arg(i + 1));
+                EXPECT_NE(written, short_) << run.err.toStdString();
+                refused += short_ ? 1 : 0;
+                if (jobs == u"1" && lines[i] == u"small.png") {
+                    EXPECT_EQ(written, smallFitsAlone) << run.err.toStdString();
+                }
+                QFile::remove(Path(lines[i]));
             }
-            QFile::remove(Path(lines[i]));
+            EXPECT_EQ(run.status, refused > 0 ? 1 : 0);
+            refusals += refused;
         }
-        EXPECT_NE(run.out.count(u'\n'), lines.size()) << "the limit refused none";
     }
+    EXPECT_GT(refusals, 0) << "no limit refused a line";
 }
