@@ -171,12 +171,3 @@ void BoxBlur(Plane& plane, QSize size, int half, Plane& work)
     Transposed(plane, size.transposed(), work);
     ColumnBoxes(work, size, half, plane);
 }
-
-// Three boxes whose half-widths add up to the blur: close to a Gaussian, and
-// the shadow fades over that many pixels on each side.
-void BoxBlurs(Plane& plane, QSize size, int blur, Plane& work)
-{
-    const int third = blur / 3;
-    for (const int half : {third, third, blur - 2 * third})
-        BoxBlur(plane, size, half, work);
-}

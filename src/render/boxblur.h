@@ -10,6 +10,3 @@ void ColumnBoxes(const Plane& in, QSize size, int half, Plane& out);
 // One pass of a box of 2 half + 1 pixels across every row, then down every
 // column; work holds every other step.
 void BoxBlur(Plane& plane, QSize size, int half, Plane& work);
-
-// Three boxes whose half-widths add up to the blur: close to a Gaussian.
-void BoxBlurs(Plane& plane, QSize size, int blur, Plane& work);

@@ -74,3 +74,13 @@ void MaximumOf(std::initializer_list<const Plane*> planes, Plane& out)
         }
     });
 }
+
+void Blend(Plane& a, const Plane& b, int weight)
+{
+    const auto own = static_cast<unsigned>(256 - weight);
+    const auto other = static_cast<unsigned>(weight);
+    unsigned char* const out = a.data();
+    const unsigned char* const in = b.data();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        out[i] = static_cast<unsigned char>((out[i] * own + in[i] * other + 128) >> 8);
+}

@@ -18,3 +18,7 @@ void MoveInto(const Plane& plane, QSize size, QPoint offset, Plane& moved);
 
 // The largest of the planes' coverages at each pixel, into out.
 void MaximumOf(std::initializer_list<const Plane*> planes, Plane& out);
+
+// Each pixel of a: (256 - weight) parts of its own coverage and weight parts
+// of b's, of 256, rounded.
+void Blend(Plane& a, const Plane& b, int weight);

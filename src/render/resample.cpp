@@ -14,7 +14,8 @@
 // The plane moved by offset, what moves past its edge dropped, then its
 // blocks of factor x factor pixels, each their mean: each row of blocks
 // summed down its columns, then across each block; two bands at once.
-Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QSize small)
+Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QPoint lead,
+                   QSize small)
 {
     Plane reduced(static_cast<std::size_t>(small.width()) * small.height());
     const int w = size.width();
@@ -32,8 +33,8 @@ Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QS
         int* const columns = sumsDown.data();
         for (int sy = first; sy < end; ++sy) {
             std::fill_n(columns, n, 0);
-            const int top = sy * factor;
-            for (int y = top; y < std::min(top + factor, h); ++y) {
+            const int top = sy * factor - lead.y();
+            for (int y = std::max(0, top); y < std::min(top + factor, h); ++y) {
                 const int from = y - offset.y();
                 if (from < 0 || from >= h)
                     continue;
@@ -44,9 +45,9 @@ Plane ReducedMoved(const Plane& plane, QSize size, QPoint offset, int factor, QS
             unsigned char* out = reduced.data() + static_cast<std::size_t>(sy) * small.width();
             const int area = factor * factor;
             for (int sx = 0; sx < small.width(); ++sx) {
-                const int* block = columns + sx * factor;
-                const int sum =
-                    std::accumulate(block, block + std::min(factor, n - sx * factor), 0);
+                const int left = sx * factor - lead.x();
+                const int sum = std::accumulate(columns + std::max(0, left),
+                                                columns + std::min(left + factor, n), 0);
                 out[sx] = static_cast<unsigned char>((sum + area / 2) / area);
             }
         }
@@ -95,8 +96,9 @@ int Interpolated16(const std::uint16_t* a, const std::uint16_t* b, std::uint32_t
 class AcrossInterpolation
 {
 public:
-    AcrossInterpolation(int factor, int smallWidth, int width)
-        : factor_(factor), width_(width), padded_(static_cast<std::size_t>(smallWidth) + 2),
+    AcrossInterpolation(int factor, int lead, int smallWidth, int width)
+        : factor_(factor), lead_(lead), width_(width),
+          padded_(static_cast<std::size_t>(smallWidth) + 2),
           phase_(static_cast<std::size_t>(smallWidth))
     {
     }
@@ -110,23 +112,33 @@ public:
         std::copy_n(reduced, blocks, padded_.begin() + 1);
         padded_.back() = reduced[blocks - 1];
         std::uint16_t* const phase = phase_.data();
-        for (int k = 0; k < std::min(factor_, width_); ++k) {
-            // The pixel's centre, less the first block's, in 256ths of a
-            // block: from -128 up to below 128.
+        for (int k = 0; k < factor_; ++k) {
+            // The pixel's centre, less its block's first pixel's, less half
+            // a block, in 256ths of a block: from -128 up to below 128.
             const int at = ((2 * k + 1) * 256) / (2 * factor_) - 128;
-            const unsigned char* left = padded_.data() + 1 + (at >> 8);
             const int weight = at & 255;
-            const int count = (width_ - k + factor_ - 1) / factor_;
+            // The first pixel of the phase, and its block.
+            int x = k - lead_;
+            int block = 0;
+            if (x < 0) {
+                x += factor_;
+                block = 1;
+            }
+            if (x >= width_)
+                continue;
+            const unsigned char* left = padded_.data() + 1 + (at >> 8) + block;
+            const int count = (width_ - x + factor_ - 1) / factor_;
             for (int j = 0; j < count; ++j)
                 phase[j] =
                     static_cast<std::uint16_t>(left[j] * (256 - weight) + left[j + 1] * weight);
             for (int j = 0; j < count; ++j)
-                across[k + factor_ * j] = phase[j];
+                across[x + factor_ * j] = phase[j];
         }
     }
 
 private:
     int factor_;
+    int lead_;
     int width_;
     std::vector<unsigned char> padded_;
     std::vector<std::uint16_t> phase_;
@@ -137,11 +149,11 @@ private:
 // The reduced plane brought back to the full size, each pixel interpolated
 // between the four blocks round it: the reduced rows are interpolated across
 // once each, then every row between the two across rows nearest it.
-void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize size)
+void Enlarged(const Plane& reduced, QSize small, int factor, QPoint lead, Plane& plane, QSize size)
 {
     const int w = size.width();
     InBands(size.height(), static_cast<qsizetype>(plane.size()) * 4, 1, [&](int first, int end) {
-        AcrossInterpolation interpolation(factor, small.width(), w);
+        AcrossInterpolation interpolation(factor, lead.x(), small.width(), w);
         // The two across rows last asked for.
         std::array<std::vector<std::uint16_t>, 2> across{std::vector<std::uint16_t>(w),
                                                          std::vector<std::uint16_t>(w)};
@@ -159,7 +171,7 @@ void Enlarged(const Plane& reduced, QSize small, int factor, Plane& plane, QSize
         };
         for (int y = first; y < end; ++y) {
             // The row's centre in the reduced plane's rows, in 256ths.
-            const int at = std::max(0, ((2 * y + 1) * 256) / (2 * factor) - 128);
+            const int at = std::max(0, ((2 * (y + lead.y()) + 1) * 256) / (2 * factor) - 128);
             const int top = std::min(at >> 8, small.height() - 1);
             const std::uint16_t* a = acrossOf(top);
             const std::uint16_t* b = acrossOf(std::min(top + 1, small.height() - 1));

@@ -1,6 +1,7 @@
 #include "softcomposite.h"
 
 #include "bands.h"
+#include "blurplan.h"
 #include "boxblur.h"
 #include "kernelpaths.h"
 #include "pixelmath.h"
@@ -19,40 +20,36 @@
 
 namespace
 {
-// A wide blur is made on the plane reduced by a factor and enlarged again:
-// the shadow is smooth at that scale, and the work stays near one pass over
-// the plane whatever the blur.
-int BlurFactor(int blur)
-{
-    constexpr int StepsPerBlock = 4;
-    return std::clamp(blur / StepsPerBlock, 1, 8);
-}
-
-// How far the blur spreads: a reduced plane's block and the interpolation
-// across the next take it up to two blocks further.
-int BlurReach(int blur)
-{
-    const int factor = BlurFactor(blur);
-    return blur + (factor > 1 ? 2 * factor : 0);
-}
-
 // The plane moved by offset and blurred, into blurred. Work is the blur's
 // and may be the plane itself: it is written only once the plane is read.
-void MovedAndBlurred(const Plane& plane, QSize size, QPoint offset, int blur, Plane& blurred,
-                     Plane& work)
+// A wide blur's blocks are laid from anchor, the text's own corner: where
+// they lay from the canvas's, which moves with the reach, the shadow's
+// spread would rise and fall with the block's phase from radius to radius.
+void MovedAndBlurred(const Plane& plane, QSize size, QPoint offset, int blur, QPoint anchor,
+                     Plane& blurred, Plane& work)
 {
-    const int factor = BlurFactor(blur);
+    const BlurPlan plan = BlurPlan::For(blur);
+    const int factor = plan.factor;
     if (factor == 1) {
         MoveInto(plane, size, offset, blurred);
-        BoxBlurs(blurred, size, blur, work);
+        for (const int half : {plan.shared[0], plan.shared[1], plan.last})
+            BoxBlur(blurred, size, half, work);
         return;
     }
-    const QSize small((size.width() + factor - 1) / factor, (size.height() + factor - 1) / factor);
-    Plane reduced = ReducedMoved(plane, size, offset, factor, small);
+    const QPoint lead((factor - anchor.x() % factor) % factor,
+                      (factor - anchor.y() % factor) % factor);
+    const QSize small((size.width() + lead.x() + factor - 1) / factor,
+                      (size.height() + lead.y() + factor - 1) / factor);
+    Plane reduced = ReducedMoved(plane, size, offset, factor, lead, small);
     Plane reducedWork;
-    BoxBlurs(reduced, small, (blur + factor / 2) / factor, reducedWork);
+    for (const int half : plan.shared)
+        BoxBlur(reduced, small, half, reducedWork);
+    Plane wider = reduced;
+    BoxBlur(wider, small, plan.last + 1, reducedWork);
+    BoxBlur(reduced, small, plan.last, reducedWork);
+    Blend(reduced, wider, plan.widerWeight);
     blurred.resize(plane.size());
-    Enlarged(reduced, small, factor, blurred, size);
+    Enlarged(reduced, small, factor, lead, blurred, size);
 }
 } // namespace
 
@@ -64,7 +61,7 @@ QMargins SoftLook::Reach() const
     if (!shadow)
         return {rims, rims, rims, rims};
     // The rims go round a hard shadow; a soft one is cast by the rimmed text.
-    const int cast = rims + BlurReach(shadowBlur);
+    const int cast = rims + BlurPlan::Reach(shadowBlur);
     const QPoint o = shadowOffset;
     return {std::max(rims, cast - o.x()), std::max(rims, cast - o.y()),
             std::max(rims, cast + o.x()), std::max(rims, cast + o.y())};
@@ -112,8 +109,8 @@ void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, I
                               : outer        ? planes.outerRim
                               : inner        ? planes.innerRim
                                              : planes.text;
-        MovedAndBlurred(caster, planes.size, look.shadowOffset, look.shadowBlur, planes.shadow,
-                        planes.silhouette);
+        MovedAndBlurred(caster, planes.size, look.shadowOffset, look.shadowBlur,
+                        {grown.left(), grown.top()}, planes.shadow, planes.silhouette);
     }
 }
 

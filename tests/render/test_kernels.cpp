@@ -155,29 +155,36 @@ TEST(Kernels, AReducedPlaneIsTheMeanOfEachBlockOfTheMovedPlane)
 {
     const QSize size(2053, 2049);
     const Plane plane = RandomPlane(size, 30, 13);
-    for (const auto& [factor, offset] :
-         {std::pair{2, QPoint(3, -5)}, std::pair{5, QPoint(-7, 11)}}) {
-        SCOPED_TRACE(factor);
-        const QSize small((size.width() + factor - 1) / factor,
-                          (size.height() + factor - 1) / factor);
+    struct Case {
+        int factor;
+        QPoint offset, lead;
+    };
+    for (const Case& c :
+         {Case{2, QPoint(3, -5), QPoint(0, 1)}, Case{5, QPoint(-7, 11), QPoint(3, 0)},
+          Case{8, QPoint(0, 0), QPoint(7, 5)}}) {
+        SCOPED_TRACE(c.factor);
+        const int f = c.factor;
+        const QSize small((size.width() + c.lead.x() + f - 1) / f,
+                          (size.height() + c.lead.y() + f - 1) / f);
         Plane expected(static_cast<std::size_t>(small.width()) * small.height());
-        const int area = factor * factor;
         for (int sy = 0; sy < small.height(); ++sy)
             for (int sx = 0; sx < small.width(); ++sx) {
                 int sum = 0;
-                for (int y = sy * factor; y < std::min((sy + 1) * factor, size.height()); ++y)
-                    for (int x = sx * factor; x < std::min((sx + 1) * factor, size.width()); ++x) {
-                        const QPoint from = QPoint(x, y) - offset;
-                        if (from.x() >= 0 && from.y() >= 0 && from.x() < size.width() &&
-                            from.y() < size.height())
+                for (int dy = 0; dy < f; ++dy)
+                    for (int dx = 0; dx < f; ++dx) {
+                        const QPoint from = QPoint(sx * f + dx, sy * f + dy) - c.lead - c.offset;
+                        const QPoint on = from + c.offset;
+                        if (QRect(QPoint(), size).contains(on) &&
+                            QRect(QPoint(), size).contains(from))
                             sum += At(plane, size, from.x(), from.y());
                     }
-                At(expected, small, sx, sy) = static_cast<unsigned char>((sum + area / 2) / area);
+                At(expected, small, sx, sy) =
+                    static_cast<unsigned char>((sum + f * f / 2) / (f * f));
             }
         OnEveryPath([&] {
-            EXPECT_EQ(
-                FirstDifference(ReducedMoved(plane, size, offset, factor, small), expected, small),
-                "");
+            EXPECT_EQ(FirstDifference(ReducedMoved(plane, size, c.offset, f, c.lead, small),
+                                      expected, small),
+                      "");
         });
     }
 }
@@ -185,22 +192,24 @@ TEST(Kernels, AReducedPlaneIsTheMeanOfEachBlockOfTheMovedPlane)
 TEST(Kernels, AnEnlargedPlaneInterpolatesBetweenTheBlocksRoundEachPixel)
 {
     const QSize size(1031, 1019);
-    for (const int factor : {2, 3, 8}) {
+    for (const auto& [factor, lead] :
+         {std::pair{2, QPoint(0, 0)}, std::pair{3, QPoint(2, 1)}, std::pair{8, QPoint(5, 7)}}) {
         SCOPED_TRACE(factor);
-        const QSize small((size.width() + factor - 1) / factor,
-                          (size.height() + factor - 1) / factor);
+        const QSize small((size.width() + lead.x() + factor - 1) / factor,
+                          (size.height() + lead.y() + factor - 1) / factor);
         const Plane reduced = RandomPlane(small, 70, 17);
-        // A pixel's centre in blocks, in 256ths, less the first block's centre.
+        // A pixel's centre on the blocks' grid, in 256ths of a block, less
+        // the first block's centre.
         const auto centre = [&](int i) { return ((2 * i + 1) * 128) / factor - 128; };
         const auto block = [](int at) { return at >= 0 ? at / 256 : -1; };
         Plane expected(static_cast<std::size_t>(size.width()) * size.height());
         for (int y = 0; y < size.height(); ++y) {
-            const int ay = std::max(0, centre(y));
+            const int ay = std::max(0, centre(y + lead.y()));
             const int top = std::min(ay / 256, small.height() - 1);
             const int bottom = std::min(top + 1, small.height() - 1);
             const int wy = ay % 256;
             for (int x = 0; x < size.width(); ++x) {
-                const int ax = centre(x);
+                const int ax = centre(x + lead.x());
                 const int left = block(ax);
                 const int wx = ax - 256 * left;
                 const auto across = [&](int row) {
@@ -214,7 +223,7 @@ TEST(Kernels, AnEnlargedPlaneInterpolatesBetweenTheBlocksRoundEachPixel)
         }
         OnEveryPath([&] {
             Plane plane(expected.size());
-            Enlarged(reduced, small, factor, plane, size);
+            Enlarged(reduced, small, factor, lead, plane, size);
             EXPECT_EQ(FirstDifference(plane, expected, size), "");
         });
     }

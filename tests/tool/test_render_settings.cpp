@@ -1,5 +1,6 @@
 // The settings beyond the style, as quillo-render draws them: digits across
 // a vertical column, wide, round and double rims, a soft shadow and a scale.
+#include "render/advancedsettings.h"
 #include "support/imageprobe.h"
 #include "support/missing.h"
 #include "support/toolrun.h"
@@ -173,6 +174,51 @@ TEST_F(RenderSettingsTest, ASoftShadowFadesOverItsRadiusAndIsNeverCutOff)
             if (tinted(soft.pixel(x, y)) && qGreen(soft.pixel(x, y)) == qBlue(soft.pixel(x, y)))
                 levels[static_cast<std::size_t>(qGreen(soft.pixel(x, y)))] = true;
     EXPECT_GT(std::count(levels.begin(), levels.end(), true), 100);
+}
+
+// The spread of a soft shadow: the standard deviation of its ink across
+// the picture, less the caster's own, of a square cast in black on white
+// with the square itself in the paper's colour.
+namespace
+{
+double InkVariance(const QImage& image)
+{
+    std::vector<double> columns(static_cast<std::size_t>(image.width()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            columns[static_cast<std::size_t>(x)] += Darkness(image.pixel(x, y));
+    double total = 0, first = 0, second = 0;
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+        total += columns[x];
+        first += columns[x] * double(x);
+        second += columns[x] * double(x) * double(x);
+    }
+    const double mean = first / total;
+    return second / total - mean * mean;
+}
+} // namespace
+
+TEST_F(RenderSettingsTest, EachRadiusSpreadsTheShadowFurtherAndEvenlyAtEveryScale)
+{
+    const QStringList square{"--text", "■", "--size", "48"};
+    for (const QString& scale : {QStringLiteral("1"), QStringLiteral("2")}) {
+        SCOPED_TRACE(scale.toStdString());
+        const QStringList scaled = square + QStringList{"--scale", scale};
+        const double caster = InkVariance(Rendered(scaled, QStringLiteral("caster.png")));
+        double last = 0;
+        for (int blur = 1; blur <= AdvancedSettings::MaxShadowBlur; ++blur) {
+            SCOPED_TRACE(blur);
+            const QImage shadow = Rendered(
+                scaled + QStringList{"--shadow", "--shadow-blur", QString::number(blur),
+                                     "--text-color", "#ffffff", "--shadow-color", "#000000"});
+            const double spread = std::sqrt(InkVariance(shadow) - caster) / scale.toDouble();
+            // Further with every step; about a third of the radius, as three
+            // boxes whose half-widths add up to it spread.
+            EXPECT_GT(spread, last + 0.05);
+            EXPECT_NEAR(spread, blur / 3.0, 0.1 * blur / 3.0 + 0.5);
+            last = spread;
+        }
+    }
 }
 
 TEST_F(RenderSettingsTest, OverItsBackgroundTheTransparentPictureIsTheOpaqueOne)
