@@ -33,7 +33,8 @@ void Transpose(const unsigned char* from, qsizetype fromStride, int width, int h
     const auto one = [&](int x, int y) { to[x * toStride + column(y)] = from[y * fromStride + x]; };
     int top = 0;
 #if defined(__SSE2__)
-    for (; KernelPaths::Vector() && top + 16 <= height; top += 16) {
+    const int vectorRows = KernelPaths::Vector() ? height : 0;
+    for (; top + 16 <= vectorRows; top += 16) {
         // Loaded in the order the plane's rows run, so each turned register
         // is a run of a row of the target.
         const qsizetype firstColumn = lastRowFirst ? height - 16 - top : top;

@@ -26,7 +26,8 @@ void CoverageOf(const quint32* pixels, [[maybe_unused]] const quint32* ahead, uc
     const auto alphas = [&](int at) {
         return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 24);
     };
-    for (; KernelPaths::Vector() && x + 16 <= n; x += 16) {
+    const int vectorEnd = KernelPaths::Vector() ? n : 0;
+    for (; x + 16 <= vectorEnd; x += 16) {
         _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
         const __m128i low = _mm_packs_epi32(alphas(x), alphas(x + 4));
         const __m128i high = _mm_packs_epi32(alphas(x + 8), alphas(x + 12));

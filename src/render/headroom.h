@@ -6,7 +6,9 @@
 // that fails inside it unwinds past its locks without releasing them, and
 // the next text drawn waits for ever. So before the toolkit draws, the
 // render makes sure that this many bytes can still be had, and throws
-// std::bad_alloc itself, in its own code, when they cannot.
+// std::bad_alloc itself, in its own code, when they cannot: wherever an
+// allocation can fail at all (under a limit on the address space, with
+// strict overcommit, on Windows).
 void RequireHeadroom(std::size_t bytes);
 
 // What the toolkit may allocate while one painter draws glyphs of this
