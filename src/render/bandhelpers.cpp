@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 BandHelpers& BandHelpers::Shared()
 {
@@ -19,31 +20,38 @@ BandHelpers::BandHelpers(int count) : wanted_(std::max(0, count))
     helpers_.reserve(static_cast<std::size_t>(wanted_));
 }
 
-bool BandHelpers::TryRun(const std::function<void()>& job)
+std::optional<BandHelpers::Ticket> BandHelpers::TryRun(const std::function<void()>& job)
 {
     std::unique_lock guard(lock_);
-    const auto idle = std::find_if(helpers_.begin(), helpers_.end(),
-                                   [](const Helper& helper) { return !helper.busy; });
-    if (idle != helpers_.end()) {
-        idle->job = job;
-        idle->busy = true;
-        guard.unlock();
-        changed_.notify_all();
-        return true;
+    auto idle = std::find_if(helpers_.begin(), helpers_.end(),
+                             [](const Helper& helper) { return !helper.busy; });
+    if (idle == helpers_.end()) {
+        if (static_cast<int>(helpers_.size()) >= wanted_)
+            return std::nullopt;
+        // Without a thread to be had (a limit on threads or on memory), the
+        // caller does the work itself, from now on.
+        helpers_.emplace_back();
+        try {
+            std::thread(&BandHelpers::Serve, this, helpers_.size() - 1).detach();
+        } catch (const std::system_error&) {
+            helpers_.pop_back();
+            wanted_ = static_cast<int>(helpers_.size());
+            return std::nullopt;
+        }
+        idle = helpers_.end() - 1;
     }
-    if (static_cast<int>(helpers_.size()) >= wanted_)
-        return false;
-    // Without a thread to be had (a limit on threads or on memory), the
-    // caller does the work itself, from now on.
-    helpers_.push_back({job, true});
-    try {
-        std::thread(&BandHelpers::Serve, this, helpers_.size() - 1).detach();
-    } catch (const std::system_error&) {
-        helpers_.pop_back();
-        wanted_ = static_cast<int>(helpers_.size());
-        return false;
-    }
-    return true;
+    idle->job = job;
+    idle->busy = true;
+    const Ticket ticket{static_cast<std::size_t>(idle - helpers_.begin()), ++idle->handed};
+    guard.unlock();
+    changed_.notify_all();
+    return ticket;
+}
+
+void BandHelpers::Wait(const Ticket& ticket)
+{
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return helpers_[ticket.helper].ended >= ticket.number; });
 }
 
 void BandHelpers::Serve(std::size_t index)
@@ -57,5 +65,7 @@ void BandHelpers::Serve(std::size_t index)
         job();
         guard.lock();
         helpers_[index].busy = false;
+        ++helpers_[index].ended;
+        changed_.notify_all();
     }
 }

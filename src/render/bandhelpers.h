@@ -1,9 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 // The threads that run the lower bands of the passes over large pictures:
@@ -14,12 +15,21 @@
 class BandHelpers
 {
 public:
+    // A job handed to a helper, to wait for.
+    struct Ticket {
+        std::size_t helper;
+        std::uint64_t number;
+    };
+
     static BandHelpers& Shared();
 
-    // Runs job on an idle helper and returns true; returns false at once,
-    // the job not run, when every helper is busy or none can be started.
-    // The caller learns of the job's end from the job, which must not throw.
-    bool TryRun(const std::function<void()>& job);
+    // Runs job on an idle helper and returns its ticket; returns nothing at
+    // once, the job not run, when every helper is busy or none can be
+    // started. The job must not throw.
+    std::optional<Ticket> TryRun(const std::function<void()>& job);
+    // Returns once the job is over. Its helper is idle again by then, so
+    // that the next pass finds it free.
+    void Wait(const Ticket& ticket);
 
     BandHelpers(const BandHelpers&) = delete;
     BandHelpers& operator=(const BandHelpers&) = delete;
@@ -31,6 +41,8 @@ private:
     struct Helper {
         std::function<void()> job; // the next job, taken when it starts
         bool busy = false;         // from the job's hand-over to its end
+        std::uint64_t handed = 0;  // jobs handed to it
+        std::uint64_t ended = 0;   // and ended
     };
     std::mutex lock_;
     std::condition_variable changed_;

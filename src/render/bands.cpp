@@ -4,9 +4,8 @@
 #include "kernelpaths.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace
@@ -39,36 +38,27 @@ void RunBands(int rows, int split, const std::function<void(int, int)>& work)
     // What the lower band throws (a buffer it could not allocate) reaches
     // the caller once both bands are over, as it would from one band.
     std::exception_ptr lowerFailure;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool lowerDone = false;
-    const std::function<void()> lower = [&] {
+    BandHelpers& helpers = BandHelpers::Shared();
+    const std::optional<BandHelpers::Ticket> lower = helpers.TryRun([&] {
         try {
             work(split, rows);
         } catch (...) {
             lowerFailure = std::current_exception();
         }
-        const std::lock_guard guard(lock);
-        lowerDone = true;
-        ended.notify_one();
-    };
-    if (!BandHelpers::Shared().TryRun(lower)) {
+    });
+    if (!lower) {
         work(0, rows);
         return;
     }
     // The lower band uses this frame: it is waited for even when the upper
     // band throws.
-    const auto waitForLower = [&] {
-        std::unique_lock guard(lock);
-        ended.wait(guard, [&] { return lowerDone; });
-    };
     try {
         work(0, split);
     } catch (...) {
-        waitForLower();
+        helpers.Wait(*lower);
         throw;
     }
-    waitForLower();
+    helpers.Wait(*lower);
     if (lowerFailure)
         std::rethrow_exception(lowerFailure);
 }

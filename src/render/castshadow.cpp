@@ -51,8 +51,8 @@ void CastShadow(QImage& layer, QPoint offset, const QRect& area, QRgb color)
             return kept.data() + (r - keptFirst) * width;
         return pixels + r * stride;
     };
-    const bool vector = KernelPaths::Vector();
 #if defined(__SSE2__)
+    const bool vector = KernelPaths::Vector();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(color | 0xff000000u));
 #endif
     const int left = reach.left();

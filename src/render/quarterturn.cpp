@@ -43,7 +43,9 @@ inline void TurnBlockVector(const quint32* s, qsizetype fromStride, quint32* d, 
 inline void TurnBlockColumn(const quint32* s, qsizetype fromStride, quint32* d, qsizetype toStride,
                             int blocks)
 {
+#if defined(__SSE2__)
     const bool vector = KernelPaths::Vector();
+#endif
     for (int b = 0; b < blocks; ++b, s += 4 * fromStride, d -= 4) {
 #if defined(__SSE2__)
         if (vector) {

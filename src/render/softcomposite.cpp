@@ -129,7 +129,9 @@ void ComposeInkPlanes(QImage& target, const Backdrop& backdrop, const InkPlanes&
     const bool hasInner = colors.innerRim && !planes.innerRim.empty();
     const bool hasOuter = colors.outerRim && !planes.outerRim.empty();
     uchar* const pixels = target.bits();
+#if defined(__SSE2__)
     const bool vector = KernelPaths::Vector();
+#endif
     const qsizetype stride = target.bytesPerLine();
     const bool shadowBeneath = hasShadow && planes.shadowBeneathRims;
     const bool shadowWithText = hasShadow && !planes.shadowBeneathRims;
