@@ -35,16 +35,7 @@ const QRegularExpression
 class RenderMemoryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the address sanitizer's shadow memory needs the whole address space";
-#endif
-    }
-    QString Path(const QString& name) const
-    {
-        return dir.filePath(name);
-    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
 } // namespace

@@ -285,12 +285,11 @@ TEST_F(Form1Test, SavingTheSessionWritesTheAutosaveAndKeepsTheWindow)
 
 // Under an address-space limit, as a container sets one, a picture that
 // finds no memory leaves the last one shown, and the status line says why;
-// with the memory back, the next edit draws again.
+// with the memory back, the next edit draws again. Not in the sanitizer's
+// build, whose allocator ends the program when memory is short.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Form1Test, APictureThatFindsNoMemoryLeavesTheLastOneAndSaysWhy)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's shadow memory needs the whole address space";
-#endif
     form.SetText(QStringLiteral("文字"));
     const QImage before = form.Renderer().Picture1.Image().copy();
     // Eight lines at 900 points: a picture of about 60 million pixels.
@@ -316,3 +315,4 @@ TEST_F(Form1Test, APictureThatFindsNoMemoryLeavesTheLastOneAndSaysWhy)
     EXPECT_EQ(form.LabelInfo->text(), form.Renderer().StatusText());
     EXPECT_NE(form.Renderer().Picture1.Image(), before);
 }
+#endif
