@@ -33,16 +33,17 @@ double Variance(const std::array<int, 3>& halves)
 // A wide blur is made on the plane reduced by a factor and enlarged again:
 // the shadow is smooth at that scale, and the work stays near one pass over
 // the plane whatever the blur.
-int BlurFactor(int blur)
+int BlurFactor(int blur, int scale)
 {
     constexpr int StepsPerBlock = 4;
-    return std::clamp(blur / StepsPerBlock, 1, 8);
+    const int atOneX = std::clamp(blur / scale / StepsPerBlock, 1, 8);
+    return atOneX == 1 ? 1 : atOneX * scale;
 }
 } // namespace
 
-BlurPlan BlurPlan::For(int blur)
+BlurPlan BlurPlan::For(int blur, int scale)
 {
-    const int factor = BlurFactor(blur);
+    const int factor = BlurFactor(blur, scale);
     const std::array<int, 3> even = EvenHalves(blur);
     if (factor == 1)
         return {1, {even[0], even[1]}, even[2], 0};
@@ -73,10 +74,10 @@ BlurPlan BlurPlan::For(int blur)
     return {factor, shared, last, static_cast<int>(std::lround(weight * 256))};
 }
 
-int BlurPlan::Reach(int blur)
+int BlurPlan::Reach(int blur, int scale)
 {
     // The reduced plane's block and the interpolation across the next take
     // it up to two blocks further.
-    const int factor = BlurFactor(blur);
+    const int factor = BlurFactor(blur, scale);
     return blur + (factor > 1 ? 2 * factor : 0);
 }

@@ -16,7 +16,10 @@ struct BlurPlan {
     int last = 0;
     int widerWeight = 0; // of 256, for the third box a pixel wider than last
 
-    static BlurPlan For(int blur);
+    // At a scale, blur is the scale's times the blur of 1x, and the plan is
+    // that of 1x with blocks the scale's times as wide: the shadow is the
+    // one of 1x, as smooth and as far.
+    static BlurPlan For(int blur, int scale = 1);
     // How far the shadow may spread past its caster.
-    static int Reach(int blur);
+    static int Reach(int blur, int scale = 1);
 };

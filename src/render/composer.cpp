@@ -40,8 +40,8 @@ TextImageRenderer::TextImageRenderer(Resolution displayResolution)
 
 void TextImageRenderer::UseScale(int scale)
 {
-    const Resolution scaled{resolution.dotsPerInch * scale};
-    if (scaled.dotsPerInch == renderResolution_.dotsPerInch)
+    const Resolution scaled = resolution.Scaled(scale);
+    if (scaled == renderResolution_)
         return;
     renderResolution_ = scaled;
     for (DrawingSurface* surface : {&Picture1, &PictureOri, &PictureFuchi, &PictureT})
@@ -59,8 +59,8 @@ QSizeF TextImageRenderer::ShownSizeMm(const DrawingSurface& surface) const
 QString TextImageRenderer::StatusText() const
 {
     // The written picture's, rims and shadows included; at a scale, those
-    // of the text's block at 1x.
-    const QSizeF mm = settings_.scale == 1 ? Picture1.SizeMm() : sizeAt1xMm_;
+    // of 1x, as the picture is that of 1x in finer pixels.
+    const QSizeF mm = Picture1.SizeMm();
     return FormatTenths(mm.width()) + QStringLiteral(" x ") + FormatTenths(mm.height()) +
            QStringLiteral(" mm") + (missingGlyphs_ ? MissingGlyphsText() : QString());
 }
@@ -124,9 +124,7 @@ void TextImageRenderer::ApplyAttributes(const TextStyle& style, DrawingSurface& 
     Label1.SetItalic(apply(&FontRequest::italic, ToggleItalic));
     // The allowance is millimetres at a fixed size of pixel, so at a scale its
     // millimetres are those of 1x, as every size's are.
-    const double scale = renderResolution_.dotsPerInch / resolution.dotsPerInch;
-    italicAllowance_ =
-        ItalicAllowance(lineHeight_, style.IsOn(ToggleItalic)) / static_cast<float>(scale);
+    italicAllowance_ = ItalicAllowance(LineHeightAt1x(), style.IsOn(ToggleItalic));
     Label1.SetUnderline(apply(&FontRequest::underline, ToggleUnderline));
     Label1.SetStrikeout(apply(&FontRequest::strikeout, ToggleStrikeout));
 }
@@ -139,11 +137,16 @@ QSize TextImageRenderer::PlannedSizePx(const TextStyle& style)
     return look ? block.grownBy(look->Reach()) : block;
 }
 
-QSize TextImageRenderer::BlockSizePx(const TextStyle& style)
+void TextImageRenderer::PrepareLabel(const TextStyle& style, DrawingSurface& ownLayer)
 {
     SetLabelFromStyle(style);
-    TakeLabelFont(PictureOri);
-    ApplyAttributes(style, PictureOri);
+    TakeLabelFont(ownLayer);
+    ApplyAttributes(style, ownLayer);
+}
+
+QSize TextImageRenderer::BlockSizePx(const TextStyle& style)
+{
+    PrepareLabel(style, PictureOri);
     if (style.IsVertical())
         Label1.SetFontName(VerticalFontName(style));
     // So many lines that their height alone is past the limit need no
@@ -160,17 +163,24 @@ QSize TextImageRenderer::BlockSizePx(const TextStyle& style)
     return style.IsVertical() ? along.transposed() : along;
 }
 
+int TextImageRenderer::LineHeightAt1x() const
+{
+    return lineHeight_ / renderResolution_.scale;
+}
+
 int TextImageRenderer::FrameBand() const
 {
-    // At a scale the band is that of 1x times the scale.
-    const int scale = settings_.scale;
-    const int lineHeightAt1x = static_cast<int>(std::lround(double(lineHeight_) / scale));
-    return scale * (FrameCount(lineHeightAt1x) + 1);
+    return renderResolution_.scale * (FrameCount(LineHeightAt1x()) + 1);
+}
+
+int TextImageRenderer::ShadowOffsetPx() const
+{
+    return renderResolution_.scale * static_cast<int>(std::lround(ShadowOffset(LineHeightAt1x())));
 }
 
 std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) const
 {
-    const int scale = settings_.scale;
+    const int scale = renderResolution_.scale;
     // A rim in the background colour is not drawn, but a second rim beyond it
     // still lies as far out.
     const ColorRef back = style.Colors[ColorBackground];
@@ -183,9 +193,10 @@ std::optional<SoftLook> TextImageRenderer::SoftLookOf(const TextStyle& style) co
         return std::nullopt;
     SoftLook look;
     look.shadow = style.IsOn(ToggleShadow);
-    const int s = static_cast<int>(std::lround(ShadowOffset(lineHeight_)));
+    const int s = ShadowOffsetPx();
     look.shadowOffset = {s, s};
     look.shadowBlur = settings_.shadowBlur * scale;
+    look.scale = scale;
     if (rim) {
         look.rimWidth = settings_.rimWidth * scale;
         look.squareRim = settings_.rimWidth == AdvancedSettings::SquareRimWidth;
@@ -207,14 +218,6 @@ RenderOutcome TextImageRenderer::RenderTextImage(const TextStyle& style,
         settings_ = previous;
         UseScale(settings_.scale);
         return RenderOutcome::TooLarge;
-    }
-    if (settings_.scale != 1) {
-        // The status line gives the millimetres of 1x, measured there: the
-        // picture at a scale is not yet exactly the scale times that of 1x.
-        UseScale(1);
-        const QSize px = BlockSizePx(style);
-        sizeAt1xMm_ = {resolution.PxToMm(px.width()), resolution.PxToMm(px.height())};
-        UseScale(settings_.scale);
     }
 
     // The work layers and planes of the last picture are kept for the next,
@@ -257,9 +260,7 @@ void TextImageRenderer::Draw(const TextStyle& style)
     const ColorRef back = style.Colors[ColorBackground];
     for (DrawingSurface* surface : {&PictureOri, &PictureT})
         surface->SetBackColor(back);
-    SetLabelFromStyle(style);
-    TakeLabelFont(PictureOri);
-    ApplyAttributes(style, PictureOri);
+    PrepareLabel(style, PictureOri);
     if (const std::optional<SoftLook> look = SoftLookOf(style)) {
         RenderSoft(style, *look);
         return;
@@ -292,17 +293,18 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
     if (!soft_)
         soft_ = SoftComposition{};
     SoftComposition& soft = *soft_;
+    // At a scale the canvas grows by what it grows at 1x, which its ink
+    // decides, times the scale: so the picture is that of 1x in finer pixels.
+    std::optional<QMargins> growth;
+    if (const int scale = renderResolution_.scale; scale != 1)
+        growth = CanvasGrowthAt1x(style, text, ink) * scale;
+    DrawingSurface& layer = DrawCoverage(text, ink);
     if (style.IsVertical()) {
-        // Only the coverage is wanted: it is turned as it is read from the
-        // text on its side, and the main layer takes the turned size alone.
-        PrintVerticalOnItsSide(text, ink, ink);
-        SizeAsTurned(PictureOri);
         beginBusy();
-        PictureT.MoveIntoInkPlanes(CoverageTurn::QuarterClockwise, look, soft.planes);
+        layer.MoveIntoInkPlanes(CoverageTurn::QuarterClockwise, look, soft.planes, growth);
         endBusy();
     } else {
-        BuildHorizontal(text, PictureOri, ink, ink);
-        PictureOri.MoveIntoInkPlanes(CoverageTurn::None, look, soft.planes);
+        layer.MoveIntoInkPlanes(CoverageTurn::None, look, soft.planes, growth);
     }
     const auto shown = [&](bool on, ColorIndex color) -> std::optional<QRgb> {
         if (!on || style.Colors[color] == back)
@@ -320,6 +322,36 @@ void TextImageRenderer::RenderSoft(const TextStyle& style, const SoftLook& look)
     soft.frameColor = ToOpaqueRgb(style.Colors[ColorFrame]);
     soft.frameBand = frame ? FrameBand() : 0;
     Picture1.ComposeInk(soft.planes, back, soft.frameColor, soft.frameBand, soft.colors);
+}
+
+DrawingSurface& TextImageRenderer::DrawCoverage(const TextStyle& text, ColorRef ink)
+{
+    if (!text.IsVertical()) {
+        BuildHorizontal(text, PictureOri, ink, ink);
+        return PictureOri;
+    }
+    // Only the coverage is wanted: it is turned as it is read from the text
+    // on its side, and the main layer takes the turned size alone.
+    PrintVerticalOnItsSide(text, ink, ink);
+    SizeAsTurned(PictureOri);
+    return PictureT;
+}
+
+QMargins TextImageRenderer::CanvasGrowthAt1x(const TextStyle& style, const TextStyle& text,
+                                             ColorRef ink)
+{
+    const int scale = renderResolution_.scale;
+    UseScale(1);
+    PrepareLabel(style, PictureOri);
+    const SoftLook look = *SoftLookOf(style);
+    DrawingSurface& layer = DrawCoverage(text, ink);
+    const CoverageTurn turn =
+        style.IsVertical() ? CoverageTurn::QuarterClockwise : CoverageTurn::None;
+    const QRect inkRect = layer.MoveCoverageInto(turn, soft_->planes.text);
+    const QSize size = PictureOri.InnerSizePx();
+    UseScale(scale);
+    PrepareLabel(style, PictureOri);
+    return CanvasGrowth(inkRect, size, look);
 }
 
 QImage TextImageRenderer::TransparentPicture() const
@@ -355,9 +387,7 @@ const DrawingSurface& TextImageRenderer::Silhouette(const TextStyle& style)
     if (style.Colors[ColorText] != back && !shadowErased)
         return PictureOri;
     PictureFuchi.SetBackColor(back);
-    SetLabelFromStyle(style);
-    TakeLabelFont(PictureFuchi);
-    ApplyAttributes(style, PictureFuchi);
+    PrepareLabel(style, PictureFuchi);
     const ColorRef outline = style.Colors[ColorOutline];
     BuildLayer(style, PictureFuchi, outline, outline);
     return PictureFuchi;
@@ -373,15 +403,13 @@ void TextImageRenderer::BuildLayer(const TextStyle& style, DrawingSurface& layer
 }
 
 void TextImageRenderer::PrintShadowAndText(bool shadow, DrawingSurface& layer, ColorRef textColor,
-                                           ColorRef shadowColor, QSizeF shadowSizeMm, double dx,
-                                           double dy)
+                                           ColorRef shadowColor, QSizeF shadowSizeMm, QPoint offset)
 {
     // The shadow is as if printed on a shadow layer of that size and laid,
     // background and all, on the empty layer at the offset: the text's own
     // coverage, moved and cut where that shadow layer would end. Text in the
     // background colour erases, leaving no coverage to cast; then the shadow
     // is printed first and the text erases it.
-    const QPoint offset(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
     const QRect area(offset,
                      QSize(static_cast<int>(renderResolution_.MmToPx(shadowSizeMm.width())),
                            static_cast<int>(renderResolution_.MmToPx(shadowSizeMm.height()))));
@@ -404,9 +432,9 @@ void TextImageRenderer::BuildHorizontal(const TextStyle& style, DrawingSurface& 
     const QSizeF block = Label1.SizeMm();
     const double widthMm = block.width() + italicAllowance_;
     layer.SetSizeMm(widthMm, block.height());
-    const double s = ShadowOffset(lineHeight_);
-    PrintShadowAndText(style.IsOn(ToggleShadow), layer, textColor, shadowColor, layer.SizeMm(), s,
-                       s);
+    const int s = ShadowOffsetPx();
+    PrintShadowAndText(style.IsOn(ToggleShadow), layer, textColor, shadowColor, layer.SizeMm(),
+                       {s, s});
 }
 
 void TextImageRenderer::BuildVertical(const TextStyle& style, DrawingSurface& layer,
@@ -435,6 +463,6 @@ void TextImageRenderer::PrintVerticalOnItsSide(const TextStyle& style, ColorRef 
     PictureT.SetSizeMm(block.width() + italicAllowance_, block.height());
     // The shadow lacks the italic allowance; s up before the turn is s down
     // after it.
-    const double s = ShadowOffset(lineHeight_);
-    PrintShadowAndText(style.IsOn(ToggleShadow), PictureT, textColor, shadowColor, block, s, -s);
+    const int s = ShadowOffsetPx();
+    PrintShadowAndText(style.IsOn(ToggleShadow), PictureT, textColor, shadowColor, block, {s, -s});
 }

@@ -87,12 +87,26 @@ private:
     // makes again.
     void ReleaseWorkMemory();
     void RenderSoft(const TextStyle& style, const SoftLook& look);
+    // Draws the text's coverage in ink, on PictureOri or, on its side, on
+    // PictureT, which it gives back; PictureOri takes the picture's size.
+    DrawingSurface& DrawCoverage(const TextStyle& text, ColorRef ink);
+    // What the canvas of the style's soft look grows by at 1x, the text
+    // (the style's text alone) drawn there in ink to find where it lies;
+    // the soft composition's text plane holds its coverage meanwhile.
+    QMargins CanvasGrowthAt1x(const TextStyle& style, const TextStyle& text, ColorRef ink);
+    // At a scale, lengths derived from the line height are those of 1x times
+    // the scale, as the line height itself is.
+    int LineHeightAt1x() const;
     int FrameBand() const;
+    // The shadow's offset right and down, in whole pixels.
+    int ShadowOffsetPx() const;
 
     // The silhouette of text and shadow that the outline goes round: the main
     // layer itself, or the outline layer built for it.
     const DrawingSurface& Silhouette(const TextStyle& style);
 
+    // Label1, LabelHGet and the renderer's own layer set for the style.
+    void PrepareLabel(const TextStyle& style, DrawingSurface& ownLayer);
     void SetLabelFromStyle(const TextStyle& style);
     // LabelHGet and the renderer's own layer take Label1's font; LineHeight is
     // LabelHGet's height.
@@ -120,9 +134,9 @@ private:
     void SizeAsTurned(DrawingSurface& layer) const;
     // Prints Label1's caption on the empty layer in the text colour, with its
     // shadow, when asked for, beneath it in the shadow colour, moved by
-    // (dx, dy) and cut to the shadow's size.
+    // offset and cut to the shadow's size.
     void PrintShadowAndText(bool shadow, DrawingSurface& layer, ColorRef textColor,
-                            ColorRef shadowColor, QSizeF shadowSizeMm, double dx, double dy);
+                            ColorRef shadowColor, QSizeF shadowSizeMm, QPoint offset);
     void CheckGlyphs(const TextStyle& style);
 
     // What the last render laid over its background, kept so that the
@@ -146,7 +160,6 @@ private:
     std::optional<SoftComposition> soft_;
     AdvancedSettings settings_;
     Resolution renderResolution_;
-    QSizeF sizeAt1xMm_; // the text block's size at 1x, for a render at another scale
     std::optional<QSize> failedSizePx_; // set while the last render is missing
     int lineHeight_ = 0;
     bool missingGlyphs_ = false;

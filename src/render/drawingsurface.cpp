@@ -218,12 +218,23 @@ void DrawingSurface::TagResolution()
     image_.setDotsPerMeterY(dotsPerMeter);
 }
 
-void DrawingSurface::MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes)
+QRect DrawingSurface::MoveCoverageInto(CoverageTurn turn, std::vector<unsigned char>& plane)
+{
+    Q_ASSERT(kind_ == Kind::Layer);
+    FillIfCleared();
+    const QRect ink = MoveCoverage(image_, turn, plane);
+    contents_ = Contents::Clear;
+    textPosition_ = QPoint(0, 0);
+    return ink;
+}
+
+void DrawingSurface::MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes,
+                                       const std::optional<QMargins>& growth)
 {
     // Emptied as it is read: a layer's clear value is transparent.
     Q_ASSERT(kind_ == Kind::Layer);
     FillIfCleared();
-    MakeInkPlanes(image_, turn, look, planes);
+    MakeInkPlanes(image_, turn, look, planes, growth);
     contents_ = Contents::Clear;
     textPosition_ = QPoint(0, 0);
 }

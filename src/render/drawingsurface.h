@@ -80,9 +80,13 @@ public:
     void ComposeInk(const InkPlanes& planes, ColorRef backColor, QRgb frameColor, int frameBand,
                     const InkColors& colors);
 
+    // Moves this layer's coverage, as it lies or turned, into plane and
+    // leaves the layer cleared; the rectangle of the plane its ink lies in.
+    QRect MoveCoverageInto(CoverageTurn turn, std::vector<unsigned char>& plane);
     // Moves this layer's drawing, as it lies or turned, into planes made for
     // the look (see MakeInkPlanes), and leaves the layer cleared.
-    void MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes);
+    void MoveIntoInkPlanes(CoverageTurn turn, const SoftLook& look, InkPlanes& planes,
+                           const std::optional<QMargins>& growth);
 
     // Turns source a quarter turn clockwise onto this surface, which should be
     // the source's height wide and its width high, and leaves the source

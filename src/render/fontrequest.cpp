@@ -11,9 +11,12 @@ namespace
 {
 constexpr double MaxPixelSize = 16384.0;
 
+// At a scale, the scale's times the size of 1x, so that every glyph and
+// metric is as at 1x, only finer.
 int PixelSize(double sizePt, const Resolution& resolution)
 {
-    return static_cast<int>(std::lround(sizePt * resolution.dotsPerInch / 72.0));
+    return resolution.scale *
+           static_cast<int>(std::lround(sizePt * resolution.OneX().dotsPerInch / 72.0));
 }
 // Whether the family has a bold face of its own; without one the bold is
 // synthesised by thickening the outlines.

@@ -25,10 +25,10 @@ namespace
 // A wide blur's blocks are laid from anchor, the text's own corner: where
 // they lay from the canvas's, which moves with the reach, the shadow's
 // spread would rise and fall with the block's phase from radius to radius.
-void MovedAndBlurred(const Plane& plane, QSize size, QPoint offset, int blur, QPoint anchor,
-                     Plane& blurred, Plane& work)
+void MovedAndBlurred(const Plane& plane, QSize size, QPoint offset, int blur, int scale,
+                     QPoint anchor, Plane& blurred, Plane& work)
 {
-    const BlurPlan plan = BlurPlan::For(blur);
+    const BlurPlan plan = BlurPlan::For(blur, scale);
     const int factor = plan.factor;
     if (factor == 1) {
         MoveInto(plane, size, offset, blurred);
@@ -61,24 +61,29 @@ QMargins SoftLook::Reach() const
     if (!shadow)
         return {rims, rims, rims, rims};
     // The rims go round a hard shadow; a soft one is cast by the rimmed text.
-    const int cast = rims + BlurPlan::Reach(shadowBlur);
+    const int cast = rims + BlurPlan::Reach(shadowBlur, scale);
     const QPoint o = shadowOffset;
     return {std::max(rims, cast - o.x()), std::max(rims, cast - o.y()),
             std::max(rims, cast + o.x()), std::max(rims, cast + o.y())};
 }
 
-void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes)
+QMargins CanvasGrowth(const QRect& ink, QSize text, const SoftLook& look)
+{
+    if (ink.isNull())
+        return {};
+    const QMargins reach = look.Reach();
+    return {std::max(0, reach.left() - ink.left()), std::max(0, reach.top() - ink.top()),
+            std::max(0, reach.right() - (text.width() - 1 - ink.right())),
+            std::max(0, reach.bottom() - (text.height() - 1 - ink.bottom()))};
+}
+
+void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes,
+                   const std::optional<QMargins>& growth)
 {
     const QRect ink = MoveCoverage(textLayer, turn, planes.text);
     const QSize text =
         turn == CoverageTurn::None ? textLayer.size() : textLayer.size().transposed();
-    const QMargins reach = look.Reach();
-    const QMargins grown =
-        ink.isNull()
-            ? QMargins()
-            : QMargins(std::max(0, reach.left() - ink.left()), std::max(0, reach.top() - ink.top()),
-                       std::max(0, reach.right() - (text.width() - 1 - ink.right())),
-                       std::max(0, reach.bottom() - (text.height() - 1 - ink.bottom())));
+    const QMargins grown = growth.value_or(CanvasGrowth(ink, text, look));
     planes.size = text.grownBy(grown);
     PlaceOnCanvas(planes.text, text, planes.size, {grown.left(), grown.top()});
     planes.shadowBeneathRims = look.shadow && look.shadowBlur > 0;
@@ -109,7 +114,7 @@ void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, I
                               : outer        ? planes.outerRim
                               : inner        ? planes.innerRim
                                              : planes.text;
-        MovedAndBlurred(caster, planes.size, look.shadowOffset, look.shadowBlur,
+        MovedAndBlurred(caster, planes.size, look.shadowOffset, look.shadowBlur, look.scale,
                         {grown.left(), grown.top()}, planes.shadow, planes.silhouette);
     }
 }

@@ -23,10 +23,17 @@ struct SoftLook {
     int rimWidth = 0;       // 0 for no rim
     bool squareRim = false; // the square rim: every pixel within rimWidth across and down
     int outerRimWidth = 0;  // a second rim beyond the first; 0 for none
+    // The picture's scale: the blur is planned as at 1x, its blocks the
+    // scale's times as wide, so that it spreads the scale's times as far.
+    int scale = 1;
 
     // How far the drawing may reach past the text's ink on each side.
     QMargins Reach() const;
 };
+
+// What the canvas adds on each side of the text, whose ink lies within ink
+// (a null rectangle for none), for the look's reach past it.
+QMargins CanvasGrowth(const QRect& ink, QSize text, const SoftLook& look);
 
 // The coverage, a byte a pixel of the canvas, of each part of the picture.
 struct InkPlanes {
@@ -51,10 +58,12 @@ struct InkPlanes {
 
 // The planes of a layer (premultiplied ARGB32) whose alpha is the text's
 // coverage, taken as it lies or turned (see MoveCoverage), which leaves the
-// layer transparent; the canvas is the text grown on each side by what the
-// look reaches past its ink there. The planes' storage is used again. Work
-// grows with the canvas's area, whatever the widths and blur.
-void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes);
+// layer transparent; the canvas is the text grown on each side by growth,
+// or else by what the look reaches past its ink there. The planes' storage
+// is used again. Work grows with the canvas's area, whatever the widths and
+// blur.
+void MakeInkPlanes(QImage& textLayer, CoverageTurn turn, const SoftLook& look, InkPlanes& planes,
+                   const std::optional<QMargins>& growth = std::nullopt);
 
 // The colour each part is drawn in; none for a part drawn in the background
 // colour. Text in the background colour erases a shadow that lies with it.

@@ -35,6 +35,21 @@ qsizetype LineCountOf(const QString& text)
 TextBlockLayout LayOutBlock(const QString& text, const FontRequest& requested,
                             const Resolution& resolution)
 {
+    if (resolution.scale != 1) {
+        // Measured at 1x, every length the scale's times that, and drawn in
+        // the font the scale's times as large: the block lies as at 1x.
+        TextBlockLayout layout = LayOutBlock(text, requested, resolution.OneX());
+        FontRequest base = requested;
+        base.name = BaseFontName(requested.name);
+        layout.font = base.ToQFont(resolution);
+        layout.lineHeight *= resolution.scale;
+        layout.ascent *= resolution.scale;
+        layout.width *= resolution.scale;
+        for (qsizetype i = 0; i < qsizetype(layout.verticalLines.size()); ++i)
+            layout.verticalLines[std::size_t(i)] = LayOutVerticalLine(
+                layout.lines[i], layout.font, layout.lineHeight, requested.uprightDigits);
+        return layout;
+    }
     TextBlockLayout layout;
     FontRequest base = requested;
     base.name = BaseFontName(requested.name);
@@ -67,5 +82,6 @@ int LineHeightOf(const QString& fontName, double sizePt, const Resolution& resol
     FontRequest regular;
     regular.name = BaseFontName(fontName);
     regular.sizePt = sizePt;
-    return static_cast<int>(std::ceil(QFontMetricsF(regular.ToQFont(resolution)).height()));
+    const QFontMetricsF metrics(regular.ToQFont(resolution.OneX()));
+    return resolution.scale * static_cast<int>(std::ceil(metrics.height()));
 }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -250,23 +251,84 @@ TEST_F(RenderSettingsTest, OverItsBackgroundTheTransparentPictureIsTheOpaqueOne)
     }
 }
 
-TEST_F(RenderSettingsTest, TwiceTheScaleDoublesEveryLengthAndTheFilesSayTheirResolution)
+namespace
+{
+// Where the picture's ink lies, channel by channel: the mean position of
+// each of red, green and blue weighed by how far it falls from white, in
+// pixels of 1x (a pixel of the picture at scale n is an n-th of one).
+std::array<QPointF, 3> InkCentres(const QImage& image, int n)
+{
+    std::array<double, 3> total{}, x{}, y{};
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column) {
+            const QRgb p = image.pixel(column, row);
+            const std::array<int, 3> channels{qRed(p), qGreen(p), qBlue(p)};
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double weight = 255 - channels[c];
+                total[c] += weight;
+                x[c] += weight * (column + 0.5) / n;
+                y[c] += weight * (row + 0.5) / n;
+            }
+        }
+    std::array<QPointF, 3> centres;
+    for (std::size_t c = 0; c < 3; ++c)
+        centres[c] = total[c] > 0 ? QPointF(x[c] / total[c], y[c] / total[c]) : QPointF();
+    return centres;
+}
+} // namespace
+
+TEST_F(RenderSettingsTest, AtEveryScaleThePictureIsThatOf1xInFinerPixels)
+{
+    // Text black, shadow red and rims blue, so that each channel's ink shows
+    // where a part lies; sizes whose pixels at 1x are fractional among them.
+    const QStringList colours{"--shadow-color", "#ff0000",       "--outline-color",
+                              "#0000ff",        "--frame-color", "#00ff00"};
+    const std::vector<QStringList> looks{
+        {"--text", "露天風呂\n鬱蒼", "--size", "48", "--shadow", "--shadow-blur", "16"},
+        {"--text", "露天風呂\n鬱蒼", "--size", "48", "--outline", "--outline-width", "8"},
+        {"--text", "口 Ag", "--size", "11", "--shadow", "--frame", "--italic", "--bold"},
+        {"--text", "縦書き12\nAg", "--size", "10.5", "--vertical", "--tcy", "2", "--shadow",
+         "--shadow-blur", "5", "--outline", "--outline-width", "3"},
+        {"--text", "影と縁", "--size", "37", "--shadow", "--shadow-blur", "3", "--outline",
+         "--outline-width", "2", "--outline2-color", "#0000ff", "--outline2-width", "2"},
+    };
+    for (const QStringList& look : looks) {
+        SCOPED_TRACE(look.join(' ').toStdString());
+        const QStringList arguments = colours + look;
+        const ToolRun once = RunTool(arguments + QStringList{"-o", Path("1.png")});
+        ASSERT_EQ(once.status, 0) << once.err.toStdString();
+        const QImage a = QImage(Path("1.png")).convertToFormat(QImage::Format_ARGB32);
+        const std::array<QPointF, 3> centresAt1x = InkCentres(a, 1);
+        for (const int n : {2, 3, 4}) {
+            SCOPED_TRACE(n);
+            const ToolRun scaled = RunTool(
+                arguments + QStringList{"--scale", QString::number(n), "-o", Path("n.png")});
+            ASSERT_EQ(scaled.status, 0) << scaled.err.toStdString();
+            const QImage b = QImage(Path("n.png")).convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(b.size(), a.size() * n);
+            // A rim or a soft shadow grows the canvas as far as it reaches.
+            if (!look.contains(QStringLiteral("--frame"))) {
+                EXPECT_TRUE(EdgesAreWhite(b));
+            }
+            // The size line keeps the millimetres of 1x.
+            EXPECT_EQ(scaled.out.section(u' ', 2), once.out.section(u' ', 2));
+            const std::array<QPointF, 3> centres = InkCentres(b, n);
+            for (std::size_t c = 0; c < 3; ++c) {
+                EXPECT_NEAR(centres[c].x(), centresAt1x[c].x(), 0.5) << "channel " << c;
+                EXPECT_NEAR(centres[c].y(), centresAt1x[c].y(), 0.5) << "channel " << c;
+            }
+        }
+    }
+}
+
+TEST_F(RenderSettingsTest, AtTwiceTheScaleTheBandAndTheOffsetDoubleAndTheFilesSayTheirResolution)
 {
     const QStringList style =
         Sign + QStringList{"--text",  "口",       "--size",         "48",      "--shadow",
                            "--frame", "--italic", "--shadow-color", "#ff0000", "--frame-color",
                            "#0000ff"};
-    const ToolRun once = RunTool(style + QStringList{"-o", Path("once.png")});
-    const ToolRun twice = RunTool(style + QStringList{"--scale", "2", "-o", Path("twice.png")});
-    ASSERT_EQ(once.status, 0);
-    ASSERT_EQ(twice.status, 0);
-    const QImage a = QImage(Path("once.png")).convertToFormat(QImage::Format_ARGB32);
-    const QImage b = QImage(Path("twice.png")).convertToFormat(QImage::Format_ARGB32);
-    EXPECT_NEAR(b.width(), 2 * a.width(), 2);
-    EXPECT_NEAR(b.height(), 2 * a.height(), 2);
-    // The size line keeps the millimetres of 1x.
-    const auto millimetres = [](const QString& line) { return line.section(u' ', 2); };
-    EXPECT_EQ(millimetres(twice.out), millimetres(once.out));
+    const QImage a = Rendered(style, QStringLiteral("once.png"));
+    const QImage b = Rendered(style + QStringList{"--scale", "2"}, QStringLiteral("twice.png"));
     // The frame's band and the shadow's offset from the text's flat top
     // double.
     const auto band = [](const QImage& image) {
@@ -281,7 +343,7 @@ TEST_F(RenderSettingsTest, TwiceTheScaleDoublesEveryLengthAndTheFilesSayTheirRes
     const int offsetOnce = BoundingBox(a, red).top() - BoundingBox(a, black).top();
     const int offsetTwice = BoundingBox(b, red).top() - BoundingBox(b, black).top();
     EXPECT_GT(offsetOnce, 0);
-    EXPECT_NEAR(offsetTwice, 2 * offsetOnce, 1);
+    EXPECT_EQ(offsetTwice, 2 * offsetOnce);
     // 96 dpi times 2, in the PNG's pHYs and the JPEG's density.
     ASSERT_EQ(RunTool(style + QStringList{"--scale", "2", "-o", Path("twice.jpg")}).status, 0);
     for (const char* name : {"twice.png", "twice.jpg"}) {
