@@ -1,6 +1,7 @@
 #include "drawingsurface.h"
 
 #include "bands.h"
+#include "boldstrikes.h"
 #include "castshadow.h"
 #include "composite.h"
 #include "headroom.h"
@@ -136,6 +137,7 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
     const int split = BandSplit(height, image_.sizeInBytes(), 1);
     RequireHeadroom(GlyphDrawingHeadroom(layout.font.pixelSize()) * (split > 0 ? 2 : 1));
     constexpr int Overhang = 2; // lines a glyph may reach past its own
+    const std::vector<QPoint> strikes = BoldStrikeOffsets(layout.font);
     if (split > 0 && layout.IsVertical())
         for (qsizetype i = firstVisible; i < layout.lines.size() && lineTop(i) < height; ++i)
             TurnVerticalLineGlyphs(layout.verticalLines[static_cast<std::size_t>(i)], ink.rgba());
@@ -163,12 +165,14 @@ void DrawingSurface::Print(const QString& text, const QRect* clip)
             const int top = lineTop(i);
             if (top >= last)
                 break;
-            if (layout.IsVertical())
-                DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)],
-                                 layout.font, QPointF(textPosition_.x(), top), layout.lineHeight,
-                                 layout.ascent);
-            else
-                painter.drawText(QPointF(textPosition_.x(), top + layout.ascent), layout.lines[i]);
+            for (const QPoint strike : strikes) {
+                const QPointF origin(textPosition_.x() + strike.x(), top + strike.y());
+                if (layout.IsVertical())
+                    DrawVerticalLine(painter, layout.verticalLines[static_cast<std::size_t>(i)],
+                                     layout.font, origin, layout.lineHeight, layout.ascent);
+                else
+                    painter.drawText(origin + QPointF(0, layout.ascent), layout.lines[i]);
+            }
         }
     });
 }

@@ -18,16 +18,18 @@ int PixelSize(double sizePt, const Resolution& resolution)
     return resolution.scale *
            static_cast<int>(std::lround(sizePt * resolution.OneX().dotsPerInch / 72.0));
 }
-// Whether the family has a bold face of its own; without one the bold is
-// synthesised by thickening the outlines.
-bool HasBoldFace(const QString& family)
+} // namespace
+
+bool IsSynthesisedBold(const QFont& font)
 {
+    if (!font.bold())
+        return false;
+    const QString family = QFontInfo(font).family();
     const QStringList styles = QFontDatabase::styles(family);
-    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+    return std::none_of(styles.begin(), styles.end(), [&](const QString& style) {
         return QFontDatabase::weight(family, style) >= QFont::DemiBold;
     });
 }
-} // namespace
 
 bool IsUsableFontSize(double sizePt, const Resolution& resolution)
 {
@@ -51,9 +53,9 @@ QFont FontRequest::ToQFont(const Resolution& resolution) const
     // screen and taken from the X resources (Xft.hintstyle) on X11. Light
     // hinting is what fontconfig gives an unscaled screen by default.
     font.setHintingPreference(QFont::PreferVerticalHinting);
-    if (bold && !HasBoldFace(QFontInfo(font).family())) {
+    if (IsSynthesisedBold(font)) {
         // The synthesised bold thickens each glyph by a 24th of the em (see
-        // SetUpFonts). It must widen the advance as much, or bold text would
+        // SetUpFonts and BoldStrikeOffsets). It must widen the advance as much, or bold text would
         // measure no wider and its glyphs would run into one another:
         // FreeType (Linux) leaves the advance as it was, Windows' engine
         // widens it by a pixel, and the spacing gives what the engine did not.

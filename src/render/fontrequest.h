@@ -25,3 +25,7 @@ struct FontRequest {
 // A point size the platform can make a font of; others are refused and leave
 // the previous size in effect.
 bool IsUsableFontSize(double sizePt, const Resolution& resolution);
+
+// Whether the font is bold in a family without a bold face, whose bold the
+// font engine synthesises by thickening the regular glyphs.
+bool IsSynthesisedBold(const QFont& font);

@@ -34,6 +34,15 @@ int Darkness(QRgb pixel)
     return 255 - qGray(pixel);
 }
 
+qint64 TotalDarkness(const QImage& image)
+{
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += Darkness(image.pixel(x, y));
+    return ink;
+}
+
 int LargestChannelDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;

@@ -14,6 +14,8 @@ int CountPixels(const QImage& image, const PixelTest& test);
 bool IsColor(QRgb pixel, int red, int green, int blue);
 // 0 for white, 255 for black.
 int Darkness(QRgb pixel);
+// The darkness of every pixel added up: how much ink a picture holds.
+qint64 TotalDarkness(const QImage& image);
 // The largest difference of a red, green or blue value between two images of
 // the same size.
 int LargestChannelDifference(const QImage& a, const QImage& b);

@@ -26,11 +26,7 @@ protected:
         const ToolRun run = RunTool(arguments + QStringList{"-o", out}, environment);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         const QImage image = DecodedPixels(out);
-        qint64 ink = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ink += Darkness(image.pixel(x, y));
-        return {ink, image.size()};
+        return {TotalDarkness(image), image.size()};
     }
     // How much ink the bold adds, as a share of the regular's.
     double AddedByBold(const QStringList& arguments)

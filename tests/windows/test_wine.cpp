@@ -5,6 +5,7 @@
 // prefix's drive C, not from Z: (whose root is the Linux root).
 #include "platform/callerwindows.h"
 #include "stylefile/wholetext.h"
+#include "support/imageprobe.h"
 #include "support/missing.h"
 #include "support/xserver.h"
 
@@ -378,6 +379,34 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
         const double share = DifferingInkShare(windows, linuxImage);
         std::printf("%s: %.4f of the ink differs\n", qPrintable(options.join(' ')), share);
         EXPECT_LT(share, drawings[i].tolerance);
+    }
+}
+
+// A family without a bold face is thickened about as much as a family whose
+// bold face a designer drew, as on Linux: Windows' engine alone thickens it
+// by a pixel at any size, a third of what the designer's face adds at 48 pt.
+TEST_F(WineTest, ABoldWithoutABoldFaceIsAboutAsThickAsADesignersBoldFace)
+{
+    const auto ink = [&](const QStringList& options) {
+        EXPECT_EQ(Run(Wine, QStringList{"C:\\quillo\\quillo-render.exe"} + options +
+                                QStringList{"-o", "C:\\ink.png"}),
+                  0);
+        return TotalDarkness(QImage(DriveC() + "/ink.png").convertToFormat(QImage::Format_RGB32));
+    };
+    const auto addedByBold = [&](const QStringList& options) {
+        const qint64 regular = ink(options);
+        return double(ink(options + QStringList{"--bold"}) - regular) / double(regular);
+    };
+    const double designed =
+        addedByBold({"--font", "DejaVu Sans", "--text", "Bold Type 12 Agh", "--size", "48"});
+    ASSERT_GT(designed, 0.3);
+    for (const QStringList& extra :
+         {QStringList{}, QStringList{"--vertical"}, QStringList{"--size", "120"}}) {
+        SCOPED_TRACE(extra.join(u' ').toStdString());
+        const double added = addedByBold(
+            QStringList{"--font", "IPAPGothic", "--text", "太字 Bold 12", "--size", "48"} + extra);
+        EXPECT_GT(added, 0.5 * designed);
+        EXPECT_LT(added, 1.5 * designed);
     }
 }
 
