@@ -335,7 +335,7 @@ struct Drawing {
 // size, but its pixels differ along the strokes. Measured over the ink (the
 // pixels that are not background in either picture, the frame aside), by
 // more than a quarter of a channel: 17.0 % of plain text, 5.1 % of a
-// vertical picture with every layer, 63.1 % of synthesised bold italic with
+// vertical picture with every layer, 64.4 % of synthesised bold italic with
 // both lines, whose strokes each engine thickens and slants its own way; the
 // ink's edges within a pixel, the underline's 4 pixels higher. Tested at
 // about a third as much again: a picture that lacked its text, or a layer,
@@ -384,7 +384,8 @@ TEST_F(WineTest, TheRenderToolDrawsThePicturesOfTheLinuxBuild)
 
 // A family without a bold face is thickened about as much as a family whose
 // bold face a designer drew, as on Linux: Windows' engine alone thickens it
-// by a pixel at any size, a third of what the designer's face adds at 48 pt.
+// by a pixel at any size: 0.26 more ink at 48 pt, where the designer's face
+// adds 0.69.
 TEST_F(WineTest, ABoldWithoutABoldFaceIsAboutAsThickAsADesignersBoldFace)
 {
     const auto ink = [&](const QStringList& options) {
@@ -402,9 +403,12 @@ TEST_F(WineTest, ABoldWithoutABoldFaceIsAboutAsThickAsADesignersBoldFace)
     ASSERT_GT(designed, 0.3);
     for (const QStringList& extra :
          {QStringList{}, QStringList{"--vertical"}, QStringList{"--size", "120"}}) {
-        SCOPED_TRACE(extra.join(u' ').toStdString());
-        const double added = addedByBold(
-            QStringList{"--font", "IPAPGothic", "--text", "太字 Bold 12", "--size", "48"} + extra);
+        const QStringList options =
+            QStringList{"--font", "IPAPGothic", "--text", "太字 Bold 12", "--size", "48"} + extra;
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const double added = addedByBold(options);
+        std::printf("%s: the bold adds %.3f of the ink, the designer's face %.3f\n",
+                    qPrintable(options.join(u' ')), added, designed);
         EXPECT_GT(added, 0.5 * designed);
         EXPECT_LT(added, 1.5 * designed);
     }
