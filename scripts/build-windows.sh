@@ -58,11 +58,12 @@ for size in 16 20 24 32 40 48 64 256; do
 done
 icotool -c -o "$out/quillo.ico" "$icons"/{16,20,24,32,40,48,64}.png --raw="$icons/256.png"
 
+# zlib, which libpng needs, is linked in: Windows has no zlib1.dll of its own.
 quietly cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQUILLO_WINDOWS_ICON="$out/quillo.ico" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQUILLO_BUILD_TESTS=OFF \
-    -DQUILLO_BUILD_BENCHMARKS=OFF
+    -DQUILLO_BUILD_BENCHMARKS=OFF -DZLIB_LIBRARY_RELEASE="/usr/$triplet/lib/libz.a"
 quietly cmake --build "$out/build" -j "$jobs"
 
 # --- The zip ---------------------------------------------------------------

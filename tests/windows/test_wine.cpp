@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -128,10 +129,11 @@ protected:
     }
 
     // Runs a program to its end; its exit status.
-    static int Run(const QString& program, const QStringList& arguments, int timeoutMs = 120000)
+    static int Run(const QString& program, const QStringList& arguments, int timeoutMs = 120000,
+                   const QProcessEnvironment& environment = WineEnvironment())
     {
         QProcess process;
-        process.setProcessEnvironment(WineEnvironment());
+        process.setProcessEnvironment(environment);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(program, arguments);
         if (!process.waitForFinished(timeoutMs))
@@ -482,6 +484,79 @@ TEST_F(WineTest, CharactersTheCodePageLacksAreWrittenAlikeByBothPrograms)
 // every size Windows asks for, its version in Japanese and English, and a
 // manifest with the toolkit's DPI awareness and long paths. Read by
 // icoutils' resource reader, from the programs the zip holds.
+namespace
+{
+// The DLLs that come with every Windows; any other DLL a program imports must
+// come with the program.
+bool IsPartOfWindows(const QString& dll)
+{
+    static const QStringList own{
+        "advapi32.dll", "authz.dll",    "comdlg32.dll", "d3d9.dll",     "d3d11.dll",
+        "dwmapi.dll",   "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",
+        "kernel32.dll", "mpr.dll",      "msvcrt.dll",   "netapi32.dll", "ole32.dll",
+        "oleaut32.dll", "shcore.dll",   "shell32.dll",  "shlwapi.dll",  "user32.dll",
+        "userenv.dll",  "uxtheme.dll",  "version.dll",  "winmm.dll",    "winspool.drv",
+        "ws2_32.dll",   "wtsapi32.dll",
+    };
+    const QString name = dll.toLower();
+    return own.contains(name) || name.startsWith("api-ms-win-");
+}
+
+// The DLLs a program or DLL imports, read from its import table.
+QStringList ImportsOf(const QString& path)
+{
+    QProcess objdump;
+    objdump.start(QStringLiteral("x86_64-w64-mingw32-objdump"), {"-p", path});
+    objdump.waitForFinished(30000);
+    QStringList imports;
+    static const QRegularExpression dllName(QStringLiteral("DLL Name: (\\S+)"));
+    for (auto match = dllName.globalMatch(QString::fromLatin1(objdump.readAllStandardOutput()));
+         match.hasNext();)
+        imports << match.next().captured(1);
+    return imports;
+}
+} // namespace
+
+// Every DLL that the programs and the DLLs shipped beside them import is
+// either shipped too or part of Windows, and with Wine's own copies of every
+// other DLL refused, the programs start from the folder alone.
+TEST_F(WineTest, EveryDllTheProgramsImportIsShippedOrPartOfWindows)
+{
+    const QString installed = DriveC() + "/quillo";
+    QStringList files, shipped;
+    for (QDirIterator it(installed, {"*.exe", "*.dll"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        files << it.next();
+        shipped << it.fileName().toLower();
+    }
+    ASSERT_GE(files.size(), 10);
+    QStringList refused = shipped;
+    for (const QString& file : std::as_const(files)) {
+        const QStringList imports = ImportsOf(file);
+        ASSERT_FALSE(imports.isEmpty()) << file.toStdString();
+        for (const QString& dll : imports) {
+            if (IsPartOfWindows(dll))
+                continue;
+            EXPECT_TRUE(shipped.contains(dll.toLower()))
+                << file.toStdString() << " imports " << dll.toStdString() << ", shipped nowhere";
+            refused << dll.toLower();
+        }
+    }
+    refused.removeDuplicates();
+    QProcessEnvironment environment = WineEnvironment();
+    QStringList overrides{environment.value("WINEDLLOVERRIDES")};
+    for (const QString& dll : std::as_const(refused))
+        if (dll.endsWith(".dll"))
+            overrides << dll.chopped(4) + "=n";
+    environment.insert("WINEDLLOVERRIDES", overrides.join(u';'));
+    // A program that misses a DLL waits in Wine's debugger: its time runs out.
+    EXPECT_EQ(Run(Wine, {"C:\\quillo\\quillo-render.exe", "--text", "字", "-o", "C:\\alone.png"},
+                  30000, environment),
+              0);
+    EXPECT_FALSE(QImage(DriveC() + "/alone.png").isNull());
+    EXPECT_EQ(Run(Wine, {"C:\\quillo\\quillo.exe", "--version"}, 30000, environment), 0);
+}
+
 TEST_F(WineTest, TheProgramsCarryTheirIconVersionAndManifest)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("wrestool")).isEmpty())
