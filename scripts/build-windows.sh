@@ -83,12 +83,15 @@ cp "$gcc_runtime/libgcc_s_seh-1.dll" "$gcc_runtime/libstdc++-6.dll" \
 cp /usr/share/qt6/translations/qtbase_ja.qm "$folder/translations/"
 # Qt finds its plug-ins and translations beside the programs.
 printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$folder/qt.conf"
+# The time of the last commit, in every program's and DLL's header (which
+# strip writes anew) and on every file, in a fixed order: the same zip from
+# every build of a commit.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 find "$folder" -name '*.exe' -o -name '*.dll' | xargs $triplet-strip --strip-unneeded
 zip=$out/quillo-$version-windows-x64.zip
 rm -f "$zip"
-# The files' times of the last commit, in a fixed order: the same zip each time.
-stamp=$(git log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
-find "$folder" -exec touch -h -t "$stamp" {} +
+find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$out" && find quillo | LC_ALL=C sort | zip -q -X -D -@ "$zip")
 # The commit it was built from: test_wine tests no other commit's zip.
 git rev-parse HEAD >"$zip.commit" 2>/dev/null || rm -f "$zip.commit"

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -555,6 +556,47 @@ TEST_F(WineTest, EveryDllTheProgramsImportIsShippedOrPartOfWindows)
               0);
     EXPECT_FALSE(QImage(DriveC() + "/alone.png").isNull());
     EXPECT_EQ(Run(Wine, {"C:\\quillo\\quillo.exe", "--version"}, 30000, environment), 0);
+}
+
+namespace
+{
+// The time a program or DLL says it was made: its COFF header's stamp.
+std::optional<quint32> PeTimeStamp(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(4096);
+    if (head.size() < 0x40)
+        return std::nullopt;
+    const auto word = [&](qsizetype at) {
+        return qFromLittleEndian<quint32>(head.constData() + at);
+    };
+    const qsizetype pe = word(0x3C);
+    if (pe + 12 > head.size() || head.mid(pe, 4) != QByteArray("PE\0\0", 4))
+        return std::nullopt;
+    return word(pe + 8);
+}
+} // namespace
+
+// Every program and DLL shipped says it was made at the time of the commit it
+// was built from, so that two builds of one commit give the same bytes.
+TEST_F(WineTest, EveryProgramAndDllCarriesTheTimeOfItsCommit)
+{
+    QProcess git;
+    git.start(QStringLiteral("git"),
+              {"-C", QStringLiteral(QUILLO_SOURCE_DIR), "log", "-1", "--format=%ct"});
+    ASSERT_TRUE(git.waitForFinished(10000));
+    const quint32 committed = git.readAllStandardOutput().trimmed().toUInt();
+    ASSERT_GT(committed, 0u);
+    int checked = 0;
+    for (QDirIterator it(DriveC() + "/quillo", {"*.exe", "*.dll"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); ++checked) {
+        const QString file = it.next();
+        EXPECT_EQ(PeTimeStamp(file), std::optional<quint32>(committed)) << file.toStdString();
+    }
+    EXPECT_GE(checked, 10);
 }
 
 TEST_F(WineTest, TheProgramsCarryTheirIconVersionAndManifest)
