@@ -1,9 +1,11 @@
 #include "window/qtdialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 std::optional<ColorRef> QtDialogs::ChooseColor(QWidget* parent, ColorRef initial)
 {
@@ -31,6 +33,22 @@ bool QtDialogs::AskOkCancel(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Ok;
 }
 
+namespace
+{
+// The user's pictures folder, else documents, else home: where a first
+// picture is saved.
+QString FirstSaveFolder()
+{
+    for (const auto location :
+         {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+} // namespace
+
 std::optional<Dialogs::SaveChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& filter,
                                                              int typeIndex)
 {
@@ -40,8 +58,7 @@ std::optional<Dialogs::SaveChoice> QtDialogs::ChooseSaveFile(QWidget* parent, co
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         nameFilters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
     QFileDialog dialog(parent);
-    if (!lastSaveFolder_.isEmpty())
-        dialog.setDirectory(lastSaveFolder_);
+    dialog.setDirectory(lastSaveFolder_.isEmpty() ? FirstSaveFolder() : lastSaveFolder_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters);

@@ -15,6 +15,8 @@ public:
 
 private:
     // The save dialog opens where the user last chose to save in this run,
-    // as the platform's own does.
+    // as the platform's own does; at first in the user's pictures, never in
+    // the folder the program was started in, which may be its own and go
+    // with it when it is installed again.
     QString lastSaveFolder_;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -87,6 +88,25 @@ TEST(QtDialogsSave, OpensWhereTheUserLastChoseToSave)
     Choose(second, dir.filePath("images/other"), ExportBmp);
     ASSERT_TRUE(dialogs.ChooseSaveFile(nullptr, ExportFilter, ExportBmp));
     EXPECT_EQ(second.folder, dir.filePath("images"));
+}
+
+TEST(QtDialogsSave, FirstOpensInTheUsersPicturesNotWhereTheProgramStarted)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("config");
+    QDir(home.path()).mkpath("写真");
+    QFile dirs(home.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + home.filePath("写真").toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    QtDialogs dialogs;
+    Seen seen;
+    Choose(seen, home.filePath("写真/card"), ExportBmp);
+    ASSERT_TRUE(dialogs.ChooseSaveFile(nullptr, ExportFilter, ExportBmp));
+    qputenv("XDG_CONFIG_HOME", configHome);
+    EXPECT_EQ(seen.folder.toStdString(), home.filePath("写真").toStdString());
 }
 
 TEST(QtDialogsSave, CancellingGivesNothing)
