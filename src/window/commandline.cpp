@@ -27,7 +27,28 @@ Any other command line opens the window as a plain start does.
   --help      this text
   --version   the version
 
-Files:
+)"
+#ifdef _WIN32
+    R"(Files:
+  %APPDATA%\quillo\          the per-user folder: quillo.ini, the style in use at
+                             the last close, and quillo-text.utf8, its text
+                             whole when code page 932 could not hold it;
+                             quillo-settings.ini, the settings of 詳細設定;
+                             handover.sys and the caller's own file, the
+                             hand-off pictures; sunveylast, Sunvey's style
+  Quillo_Data\               the named styles: at the root of the drive that
+                             holds the program (C:\Quillo_Data\ for a program
+                             on drive C:)
+  kespath.txt                at that root: its first line names the folder
+                             that holds Quillo_Data instead
+
+Environment:
+  QUILLO_HOME_PAGE     the address the toolbar's home-page button opens
+  QUILLO_ROOT_FOLDER   stands in for the root of the drive
+
+)"
+#else
+    R"(Files:
   $XDG_CONFIG_HOME/quillo/   the per-user folder (by default ~/.config/quillo):
                              quillo.ini, the style in use at the last close,
                              and quillo-text.utf8, its text whole when code
@@ -48,7 +69,9 @@ Environment:
   QUILLO_HOME_PAGE     the address the toolbar's home-page button opens
   QUILLO_ROOT_FOLDER   stands in for the root of the file system
 
-Exit status: 0 when the window has closed; 1 when no window system answered.
+)"
+#endif
+    R"(Exit status: 0 when the window has closed; 1 when no window system answered.
 )";
 } // namespace
 

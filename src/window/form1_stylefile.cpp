@@ -8,6 +8,7 @@
 #include "window/dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,7 +22,8 @@ void Form1::ResolveFolders()
     DataFolder = folders.DataFolder;
     for (const QString& problem : folders.problems)
         std::fprintf(stderr, "quillo: %s\n", qPrintable(problem));
-    LabelAlb->setText(DataFolder + u'/');
+    // In the platform's own form: C:\Quillo_Data\ on Windows.
+    LabelAlb->setText(QDir::toNativeSeparators(DataFolder) + QDir::separator());
 }
 
 void Form1::ReadStyleFile(const QString& path, TextReplacement how)

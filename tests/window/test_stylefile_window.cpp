@@ -4,6 +4,7 @@
 #include "support/form1fixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ QStringList StyleLines(const QString& font, const QStringList& text)
 TEST_F(Form1Test, StartUpShowsTheDataFolderAndClosingWritesTheAutosaveFile)
 {
     EXPECT_EQ(form.DataFolder, temporary.places.root + "Quillo_Data");
-    EXPECT_EQ(form.LabelAlb->text(), form.DataFolder + "/");
+    EXPECT_EQ(form.LabelAlb->text(), QDir::toNativeSeparators(form.DataFolder) + QDir::separator());
     const QString autosave = form.UserFolder + "/quillo.ini";
     EXPECT_FALSE(QFile::exists(autosave));
     form.show();

@@ -22,6 +22,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -635,21 +636,30 @@ TEST_F(WineTest, TheProgramsCarryTheirIconVersionAndManifest)
     }
 }
 
-// quillo.exe is a window program: typed in a console, --help and --version
-// print there what the Linux program prints.
-TEST_F(WineTest, HelpAndVersionTypedInAConsolePrintAsOnLinux)
+// quillo.exe is a window program: typed in a console, --version prints there
+// what the Linux program prints, and --help the same usage with Windows' own
+// places in Windows' own form.
+TEST_F(WineTest, HelpAndVersionTypedInAConsolePrintThereInWindowsTerms)
 {
+    std::map<std::string, std::string> shown, native;
     for (const char* option : {"--version", "--help"}) {
-        SCOPED_TRACE(option);
-        const std::optional<QByteArray> shown =
+        const std::optional<QByteArray> output =
             Output(Wine, {"cmd", "/c", QStringLiteral("C:\\quillo\\quillo.exe ") + option});
-        ASSERT_TRUE(shown);
-        QProcess native;
-        native.start(QStringLiteral(QUILLO_PROGRAM), {QString::fromLatin1(option)});
-        ASSERT_TRUE(native.waitForFinished(10000));
-        EXPECT_EQ(QByteArray(*shown).replace("\r\n", "\n").toStdString(),
-                  native.readAllStandardOutput().toStdString());
+        ASSERT_TRUE(output) << option;
+        shown[option] = QByteArray(*output).replace("\r\n", "\n").toStdString();
+        QProcess linux;
+        linux.start(QStringLiteral(QUILLO_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(linux.waitForFinished(10000));
+        native[option] = linux.readAllStandardOutput().toStdString();
     }
+    EXPECT_EQ(shown["--version"], native["--version"]);
+    const std::string& help = shown["--help"];
+    EXPECT_EQ(help.substr(0, help.find("Files:")),
+              native["--help"].substr(0, native["--help"].find("Files:")));
+    for (const char* place : {"%APPDATA%\\quillo\\", "C:\\Quillo_Data\\", "kespath.txt"})
+        EXPECT_NE(help.find(place), std::string::npos) << place;
+    for (const char* linuxOnly : {"XDG", "QT_QPA_PLATFORM", "X11", "~/", "Wayland"})
+        EXPECT_EQ(help.find(linuxOnly), std::string::npos) << linuxOnly;
 }
 
 TEST_F(WineTest, StartedByACallerTheWindowHandsOffToAWin32Sibling)
