@@ -101,6 +101,14 @@ echo "$zip"
 # without administrator rights, silently with /S; the same folder, so the
 # same bytes from one commit.
 setup=$out/quillo-$version-windows-x64-setup.exe
-quietly makensis -V2 -DVERSION="$version" -DSTAGE="$folder" -DICON="$out/quillo.ico" \
-    -DOUTFILE="$setup" data/windows/quillo.nsi
+# The uninstaller removes what this list names and nothing else: the files,
+# then the folders, deepest first, with Windows' separators and line ends.
+files=$out/uninstall.lst
+{
+    (cd "$folder" && find . -type f | LC_ALL=C sort)
+    (cd "$folder" && find . -mindepth 1 -type d | LC_ALL=C sort -r)
+} | sed 's|^\./||; s|/|\\|g; s|$|\r|' >"$files"
+touch -d "@$SOURCE_DATE_EPOCH" "$files"
+quietly makensis -V2 -DVERSION="$version" -DSTAGE="$folder" -DFILELIST="$files" \
+    -DICON="$out/quillo.ico" -DOUTFILE="$setup" data/windows/quillo.nsi
 echo "$setup"

@@ -718,11 +718,18 @@ TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
     ExpectHandOff(QStringLiteral("C:\\users\\%1\\AppData\\Local\\Programs\\Quillo\\quillo.exe")
                       .arg(QDir(user).absolutePath().section(u'/', -2, -2)));
 
-    // Over itself: a file the older version had and this one has not goes.
+    // Over itself: a file the older version installed and this one does not
+    // goes; a picture the user saved in the folder stays.
     ASSERT_TRUE(WriteFile(installed + "/older.dll", "old"));
+    QFile list(installed + "/uninstall.lst");
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("older.dll\r\n");
+    list.close();
+    ASSERT_TRUE(WriteFile(installed + "/看板.png", "picture"));
     install();
     EXPECT_FALSE(QFile::exists(installed + "/older.dll"));
     EXPECT_TRUE(QFile::exists(installed + "/quillo.exe"));
+    EXPECT_EQ(Contents(installed + "/看板.png"), "picture");
     EXPECT_TRUE(entryText().contains(QStringLiteral("\"DisplayVersion\"=\"21.0.0\"")));
 
     const QString style = DriveC() + "/Quillo_Data/看板";
@@ -734,11 +741,36 @@ TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
                    "/S"}),
         0);
     ASSERT_EQ(Run(WineServer, {"-w"}), 0);
-    EXPECT_FALSE(QFileInfo::exists(installed));
+    // Only the user's picture is left of the folder.
+    EXPECT_EQ(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"看板.png"});
     EXPECT_FALSE(QFile::exists(shortcut));
     EXPECT_TRUE(entryText().isEmpty());
     EXPECT_EQ(Contents(style), AStyle);
     EXPECT_TRUE(QFile::exists(RoamingFolder() + "/quillo/quillo.ini"));
+}
+
+// Installed into a folder that holds other files already, the uninstaller
+// removes what it installed and leaves the rest, the folder with it.
+TEST_F(WineTest, TheUninstallerRemovesOnlyWhatTheSetupInstalled)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLO_WINDOWS_SETUP), DriveC() + "/setup.exe") ||
+                QFile::exists(DriveC() + "/setup.exe"));
+    const QString tools = DriveC() + "/Tools";
+    ASSERT_TRUE(WriteFile(tools + "/notes.txt", "mine"));
+    ASSERT_TRUE(WriteFile(tools + "/Other/other.exe", "theirs"));
+    ASSERT_TRUE(WriteFile(tools + "/platforms/theirs.dll", "theirs"));
+    ASSERT_EQ(Run(Wine, {"C:\\setup.exe", "/S", "/D=C:\\Tools"}), 0);
+    ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+    ASSERT_TRUE(QFile::exists(tools + "/quillo.exe"));
+    ASSERT_EQ(Run(Wine, {"C:\\Tools\\uninstall.exe", "/S"}), 0);
+    ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+    EXPECT_EQ(Contents(tools + "/notes.txt"), "mine");
+    EXPECT_EQ(Contents(tools + "/Other/other.exe"), "theirs");
+    EXPECT_EQ(Contents(tools + "/platforms/theirs.dll"), "theirs");
+    for (const char* gone : {"quillo.exe", "Qt6Core.dll", "platforms/qwindows.dll", "styles",
+                             "translations", "uninstall.exe", "uninstall.lst"})
+        EXPECT_FALSE(QFileInfo::exists(tools + '/' + gone)) << gone;
 }
 
 void WineTest::ExpectHandOff(const QString& quilloExe)
