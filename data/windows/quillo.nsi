@@ -24,6 +24,9 @@ ${UnStrStr}
 
 !define NAME "Quillo 文字画像"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrune.Quillo"
+; Where ShellExecute, "start quillo" and the Run box find the program by
+; its name, as siblings start it: the user's own App Paths.
+!define APP_PATHS_KEY "Software\Microsoft\Windows\CurrentVersion\App Paths\quillo.exe"
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -98,6 +101,8 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "https://kestrune.jp/"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegStr HKCU "${APP_PATHS_KEY}" "" "$INSTDIR\quillo.exe"
+    WriteRegStr HKCU "${APP_PATHS_KEY}" "Path" "$INSTDIR"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -133,4 +138,9 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ; The name leads to this install only: another copy's stays.
+    ReadRegStr $0 HKCU "${APP_PATHS_KEY}" ""
+    ${If} $0 == "$INSTDIR\quillo.exe"
+        DeleteRegKey HKCU "${APP_PATHS_KEY}"
+    ${EndIf}
 SectionEnd

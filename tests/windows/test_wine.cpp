@@ -681,14 +681,20 @@ TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
                              QStringLiteral("Quillo 文字画像.lnk");
     const QString entry = QStringLiteral(
         "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrune.Quillo");
-    // The entry in "Apps", as reg exports it (UTF-16).
-    const auto entryText = [&]() -> QString {
-        QFile::remove(DriveC() + "/entry.reg");
-        if (Run(Wine, {"reg", "export", entry, "C:\\entry.reg", "/y"}) != 0)
+    // A key of the user's registry as reg exports it (UTF-16), or nothing.
+    const auto exported = [&](const QString& key) -> QString {
+        QFile::remove(DriveC() + "/key.reg");
+        if (Run(Wine, {"reg", "export", key, "C:\\key.reg", "/y"}) != 0)
             return {};
-        const QByteArray bytes = Contents(DriveC() + "/entry.reg");
+        const QByteArray bytes = Contents(DriveC() + "/key.reg");
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                                   bytes.size() / 2);
+    };
+    // The entry in "Apps", and the program's name for ShellExecute.
+    const auto entryText = [&] { return exported(entry); };
+    const auto appPath = [&] {
+        return exported(QStringLiteral(
+            "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\quillo.exe"));
     };
     const auto install = [&] {
         ASSERT_EQ(Run(Wine, {"C:\\setup.exe", "/S"}), 0);
@@ -715,6 +721,13 @@ TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
           QStringLiteral("\"EstimatedSize\"=dword:"), QStringLiteral("uninstall.exe\\\" /S")})
         EXPECT_TRUE(registered.contains(value)) << value.toStdString() << "\n"
                                                 << registered.toStdString();
+    // Found by its name, as Windows finds programs (Wine's ShellExecute reads
+    // only the machine's App Paths, so "start quillo" is not tried here).
+    EXPECT_TRUE(appPath().contains(
+        QStringLiteral(
+            "@=\"C:\\\\users\\\\%1\\\\AppData\\\\Local\\\\Programs\\\\Quillo\\\\quillo.exe\"")
+            .arg(QDir(user).absolutePath().section(u'/', -2, -2))))
+        << appPath().toStdString();
     ExpectHandOff(QStringLiteral("C:\\users\\%1\\AppData\\Local\\Programs\\Quillo\\quillo.exe")
                       .arg(QDir(user).absolutePath().section(u'/', -2, -2)));
 
@@ -741,6 +754,7 @@ TEST_F(WineTest, TheSetupInstallsUpgradesAndUninstallsAsAnyProgram)
                    "/S"}),
         0);
     ASSERT_EQ(Run(WineServer, {"-w"}), 0);
+    EXPECT_TRUE(appPath().isEmpty());
     // Only the user's picture is left of the folder.
     EXPECT_EQ(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"看板.png"});
