@@ -229,7 +229,12 @@ TEST_F(StartTest, AProgramTheWindowStartsInheritsNoPlatformOfTheWindowsChoosing)
         QThread::msleep(50);
     const QByteArray seen = recorded();
     ASSERT_FALSE(seen.isEmpty()) << "the manual's viewer never ran";
-    EXPECT_TRUE(seen.contains("\nDISPLAY=") || seen.startsWith("DISPLAY="));
-    EXPECT_FALSE(seen.contains("QT_QPA_PLATFORM=")) << seen.toStdString();
+    // A variable of the environment starts a line; under sudo another line
+    // (SUDO_COMMAND) may name it in its value.
+    const auto has = [&](const QByteArray& name) {
+        return seen.startsWith(name + '=') || seen.contains('\n' + name + '=');
+    };
+    EXPECT_TRUE(has("DISPLAY"));
+    EXPECT_FALSE(has("QT_QPA_PLATFORM")) << seen.toStdString();
     PressCloseOnce(server, quillo);
 }
